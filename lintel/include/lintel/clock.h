@@ -1,0 +1,51 @@
+// The clock behind every time value of the framework: the time of day and date, sleeping, and
+// the small helpers SecondsOfDay, Delay and DosVersion. The door uses the system clock; tests
+// install a virtual one.
+#pragma once
+
+#include <cstdint>
+
+#include "lintel/session.h"
+
+namespace lintel {
+
+struct DateTime {
+  int year = 1980;
+  int month = 1;
+  int day = 1;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Local date and time of day.
+  virtual DateTime Now() = 0;
+  // Milliseconds on a clock that never goes back.
+  virtual std::int64_t MonotonicMs() = 0;
+  // Sleeps; a virtual clock advances by the same amount instead.
+  virtual void SleepMs(std::int64_t ms) = 0;
+};
+
+Clock& TheClock();
+// Installs a clock (nullptr puts the system clock back).
+void UseClock(Clock* clock);
+
+// The time of day as eight characters, "13:05:09".
+Text TimeText();
+// Today as ten characters, month-day-year, "12-20-1994".
+Text DateText();
+// Seconds since midnight, 0 to 86399.
+Int32 SecondsOfDay();
+// Minute of the day of a time text "HH:MM...": number of characters 1-2 x 60 + characters 4-5.
+Int16 MinuteOfDay(const Text& timeText);
+// Waits seconds x 18 ticks of the 18.2 Hz PC clock; nothing else of the door runs meanwhile.
+void Delay(Int16 seconds);
+// The operating system's version as DOS would report it (at least 3 on Linux).
+void DosVersion(Int16& major, Int16& minor);
+// Makes DosVersion report another version (tests of the old-system branch).
+void SetReportedDosVersion(Int16 major, Int16 minor);
+
+}  // namespace lintel

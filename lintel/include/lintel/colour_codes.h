@@ -1,0 +1,36 @@
+// Colour numbers, their ANSI select-graphic-rendition sequences, and the colour-code markup:
+// a punctuation character opens and closes a coloured span, "*" in front makes it dim and "%"
+// makes it blink. A marked-up text has a coloured rendering and a plain one.
+#pragma once
+
+#include <string>
+
+#include "lintel/session.h"
+
+namespace lintel {
+
+struct AnsiParts {
+  Text fg;  // ESC and the six-character foreground part, "[1;33;"
+  Text bg;  // the three-character background part, "44m"
+};
+
+// The ANSI parts for a colour pair; with ColourOn off always bright white on black.
+AnsiParts AnsiColour(Int16 fg, Int16 bg);
+
+// Turns a ten-character colour sequence for colour number `colour` into its blinking form.
+Text InsertBlink(const Text& sequence, Int16 colour);
+
+struct Renderings {
+  Text coloured;
+  Text plain;
+};
+
+// The coloured (ANSI sequences inserted) and plain (markup removed) renderings of a text shown
+// in fg on bg; blink makes the call's own text blink; raw converts no span.
+Renderings RenderColourCodes(const Text& text, Int16 fg, Int16 bg, Int16 blink, Int16 raw);
+
+// Removes prefixed opening codes ("*@", "%@", "%*@", "*%@") in place, scanning from 1-based
+// position `start`.
+void StripColourCodes(Text& text, std::size_t start);
+
+}  // namespace lintel

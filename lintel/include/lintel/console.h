@@ -1,0 +1,54 @@
+// The sysop's console: the local screen model, the renderer that mirrors it to the sysop's
+// terminal (when there is one) and the local keyboard. Headless, the model is kept exactly the
+// same and no key arrives.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "lintel/local_screen.h"
+
+namespace lintel {
+
+// Draws the model on a real terminal.
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+  virtual void Draw(const LocalScreen& screen) = 0;
+  virtual void Beep() = 0;
+};
+
+// Keys of the local keyboard as 16-bit key codes: a character gives its code, an extended key
+// its PC scan code x 256 (F1 0x3B00, Home 0x4700, ...).
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // The next key, or nothing when none waits. Never blocks.
+  virtual std::optional<std::uint16_t> ReadKey() = 0;
+  // A descriptor to wait on with poll() for keys, or -1.
+  virtual int PollFd() const { return -1; }
+};
+
+// The local screen model of the run.
+LocalScreen& Screen();
+// Mirrors what changed in the model to the sysop's terminal, and sounds new bells.
+void PresentScreen();
+// The next local key, if one waits.
+std::optional<std::uint16_t> ReadLocalKey();
+// Waits up to `ms` milliseconds for a local key; true (the key is consumed) when one came.
+bool WaitForLocalKey(std::int64_t ms);
+// The keyboard's descriptor for poll(), or -1.
+int LocalKeyboardFd();
+
+// Chooses the sysop's terminal (LINTEL_CONSOLE, or standard input and output when they are a
+// terminal that is not the caller's link) and starts drawing on it; headless otherwise.
+void OpenSysopConsole();
+// Restores the sysop's terminal, leaving the door's last screen visible on it.
+void CloseSysopConsole();
+// Installs a renderer and keyboard (either may be null: headless, no keys); tests use this.
+void UseConsole(std::unique_ptr<Renderer> renderer, std::unique_ptr<Keyboard> keyboard);
+// A fresh model, no renderer, no keyboard (program start, tests).
+void ResetConsole();
+
+}  // namespace lintel

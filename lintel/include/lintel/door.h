@@ -1,0 +1,35 @@
+// A door's life: StartUp reads the command line, configuration and drop file and opens the
+// link; EndSession writes the drop file back and ends the program; RunDoor is the door's entry
+// function and the one place that catches a run-time failure or the program's end.
+#pragma once
+
+#include "lintel/session.h"
+
+namespace lintel {
+
+using DoorMain = void (*)();
+
+// Runs a door: keeps the arguments as the command tail, opens the sysop's console, calls
+// doorMain, reports any run-time failure and returns the exit status. Restores the terminal and
+// releases the link on every way out.
+int RunDoor(int argc, char** argv, DoorMain doorMain);
+
+// The command tail as the door was given it: arguments joined by blanks, leading blanks removed,
+// letters upper-cased.
+Text CommandTailFrom(int argc, char** argv);
+
+// Reads the command line, configuration and drop file; opens the link for a remote caller.
+// In drop-file mode the configuration file stays open until CloseConfigFile.
+void StartUp();
+// Closes the configuration file that StartUp left open.
+void CloseConfigFile();
+
+// Ends the session: "Y" farewell lines, "G" the caller logs off, anything else straight back to
+// the BBS. Writes the drop file back and ends the program. Never returns.
+[[noreturn]] void EndSession(const Text& option);
+
+// What the carrier-lost notification runs: ends the session, or switches to local mode when the
+// door set HangupEndsSession to 0.
+void HandleCarrierLoss();
+
+}  // namespace lintel

@@ -1,0 +1,93 @@
+// The sysop's local screen as a PC text screen in memory: 80 x 25 cells of character and
+// attribute, a cursor, the writer's colour and the scroll window. Three writers act on it as on
+// DOS: the program's own screen writer, BIOS-style calls, and the console device "CONS:" (a
+// small ANSI.SYS interpreter). The model is pure; the renderer (console.h) mirrors it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace lintel {
+
+struct Cell {
+  std::uint8_t ch = ' ';
+  std::uint8_t attr = 0x07;
+  bool operator==(const Cell&) const = default;
+};
+
+class LocalScreen {
+ public:
+  static constexpr int kRows = 25;
+  static constexpr int kCols = 80;
+
+  LocalScreen();
+
+  // Cells and cursor; rows and columns are 1-based.
+  Cell At(int row, int col) const;
+  // The 80 characters of a row.
+  std::string RowText(int row) const;
+  int CursorRow() const { return cursorRow_; }
+  int CursorCol() const { return cursorCol_; }
+  bool CursorVisible() const { return cursorVisible_; }
+  void SetCursorVisible(bool visible);
+  // Grows with every change, so a renderer can tell when to redraw.
+  std::uint64_t Version() const { return version_; }
+  // Local bells sounded so far (the renderer beeps for each new one).
+  int BellCount() const { return bells_; }
+  void Bell();
+
+  // The program's own screen writer: position, colour, print, line end, scroll window.
+  void Locate(int row, int col);
+  // fg 0-15 (16-31 blinking 0-15), bg 0-7.
+  void SetColour(int fg, int bg);
+  std::uint8_t WriterAttribute() const { return writerAttr_; }
+  // Writes at the cursor in the writer's colour; wraps after column 80 and scrolls the window.
+  void Print(std::string_view text);
+  // Cursor to column 1 of the next row, scrolling the window at its bottom.
+  void LineEnd();
+  // Output scrolls within rows top..bottom (1-23 normally, 1-25 while the status line draws).
+  void SetScrollWindow(int top, int bottom);
+  int WindowTop() const { return windowTop_; }
+  int WindowBottom() const { return windowBottom_; }
+  // Clears the whole screen to the writer's colour and homes the cursor.
+  void Clear();
+
+  // BIOS-style calls.
+  void PutCell(int row, int col, std::uint8_t ch, std::uint8_t attr);
+  // Teletype output of one character at the cursor, keeping the cell's attribute.
+  void Teletype(std::uint8_t ch);
+
+  // The console device: bytes go through the ANSI interpreter (H f A B C D s u m 2J K), which
+  // keeps its own colour and its parse state from one write to the next.
+  void ConsoleWrite(std::string_view bytes);
+  std::uint8_t ConsoleAttribute() const { return consoleAttr_; }
+
+ private:
+  void PutAtCursor(std::uint8_t ch, std::uint8_t attr);
+  void NextLine();
+  void ScrollWindowUp();
+  void ConsoleByte(std::uint8_t byte);
+  void ConsoleSequence(char final);
+  void Touch() { ++version_; }
+
+  std::array<Cell, kRows * kCols> cells_{};
+  int cursorRow_ = 1;
+  int cursorCol_ = 1;
+  bool cursorVisible_ = true;
+  std::uint8_t writerAttr_ = 0x07;
+  int windowTop_ = 1;
+  int windowBottom_ = kRows;
+  std::uint64_t version_ = 0;
+  int bells_ = 0;
+
+  // Console-device state.
+  std::uint8_t consoleAttr_ = 0x07;
+  enum class ParseState { kText, kEscape, kCsi } parse_ = ParseState::kText;
+  std::string params_;
+  int savedRow_ = 1;
+  int savedCol_ = 1;
+};
+
+}  // namespace lintel

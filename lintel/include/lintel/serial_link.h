@@ -1,0 +1,50 @@
+// The serial-link operations through which every byte to and from the caller goes, and the
+// carrier-lost notification. The link only records a lost carrier; the framework runs the
+// handler at its next step (ServiceCarrierLost), never inside these operations.
+#pragma once
+
+#include <string_view>
+
+#include "lintel/session.h"
+
+namespace lintel {
+
+constexpr Int16 kRtsCts = 2;
+
+// Opens the link to the caller on `port` (1-4 are COM1-COM4; 0 leaves the link closed).
+// Speed 0 leaves speed and line settings as the BBS set them; DTR and RTS are raised.
+void ComOpen(Int16 port, Int16 irq, Int16 dataBits, Int16 parity, Int32 speed, Int16 flowControl);
+// Puts back what ComOpen changed, DTR as last set, so the call stays up. No-op when closed.
+void ComClose();
+// Sends the bytes in order; stops and raises the notification when the carrier is gone.
+void ComSendString(std::string_view text);
+// The next received byte, or 0 when none waits.
+Int16 ComReadByte();
+// 1 when a received byte waits, else 0; raises the notification when the carrier is gone.
+Int16 ComCharReady();
+// Empties the receive buffer.
+void ComFlush();
+// 1 when the link is open and the carrier is gone, else 0.
+Int16 ComCarrierLost();
+// Raises (1) or drops (0) DTR.
+void ComSetDtr(Int16 on);
+// Whether the link is open.
+bool ComIsOpen();
+// The descriptor to poll for received bytes, or -1.
+int ComPollFd();
+
+// The carrier-lost notification.
+using CarrierLostHandler = void (*)();
+void CarrierLostEvent(CarrierLostHandler handler);
+void EnableCarrierLostEvent();
+void DisableCarrierLostEvent();
+// Records a lost carrier (the link, and SIGHUP or SIGTERM, call this).
+void RaiseCarrierLost();
+// The framework's next step: runs the handler once when the notification was raised while
+// enabled. No second notification is handled while the handler runs.
+void ServiceCarrierLost();
+
+// Closes the link and forgets the notification state (program start, tests).
+void ResetSerialLink();
+
+}  // namespace lintel

@@ -1,0 +1,43 @@
+// A transport carries bytes between the door and the caller: a serial device, standard input
+// and output, or an inherited socket. The serial-link operations (serial_link.h) sit on one,
+// chosen by the LINTEL_LINK setting; tests install a factory that hands out fakes.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "lintel/session.h"
+
+namespace lintel {
+
+class Transport {
+ public:
+  virtual ~Transport() = default;
+  // Sends all bytes in order; false when the carrier is gone (hang-up, closed connection).
+  virtual bool Send(std::string_view bytes) = 0;
+  // The next received byte, or -1 when none waits. Never blocks.
+  virtual int ReadByte() = 0;
+  // True when a received byte waits.
+  virtual bool ByteWaiting() = 0;
+  // False once the caller is gone (DCD low, end of file, hang-up).
+  virtual bool CarrierPresent() = 0;
+  // Raises or drops DTR; a connection without modem lines is closed by dropping it.
+  virtual void SetDtr(bool on) = 0;
+  // Discards received bytes that were not read yet.
+  virtual void Flush() = 0;
+  // A descriptor to wait on with poll() for received bytes, or -1.
+  virtual int PollFd() const = 0;
+};
+
+// Opens the transport for `comPort` as LINTEL_LINK says (see docs/linking.md). Raises a
+// run-time failure when it cannot be opened.
+using TransportFactory = std::function<std::unique_ptr<Transport>(Int16 comPort)>;
+std::unique_ptr<Transport> OpenTransport(Int16 comPort);
+// Replaces how transports are opened (nullptr for the real ones).
+void UseTransportFactory(TransportFactory factory);
+
+// Whether LINTEL_LINK puts the caller on the door's standard input and output.
+bool LinkUsesStdio();
+
+}  // namespace lintel

@@ -1,0 +1,6 @@
+// Placeholder: replaced by the format's reader and writer.
+#include "lintel/dropfiles.h"
+#include "lintel/errors.h"
+namespace lintel {
+void ReadGtUser() { RaiseError(kIllegalFunctionCall); }
+}  // namespace lintel

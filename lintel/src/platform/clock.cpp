@@ -1,0 +1,86 @@
+// The system clock, the installed clock, and the clock helpers built on it.
+#include "lintel/clock.h"
+
+#include <cstdio>
+#include <ctime>
+#include <thread>
+
+#include "lintel/numbers.h"
+
+namespace lintel {
+
+namespace {
+
+class SystemClock final : public Clock {
+ public:
+  DateTime Now() override {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+            local.tm_hour,        local.tm_min,     local.tm_sec};
+  }
+  std::int64_t MonotonicMs() override {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  }
+  void SleepMs(std::int64_t ms) override {
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
+};
+
+SystemClock systemClock;
+Clock* installed = &systemClock;
+Int16 reportedMajor = 5;
+Int16 reportedMinor = 0;
+
+}  // namespace
+
+Clock& TheClock() { return *installed; }
+
+void UseClock(Clock* clock) { installed = clock ? clock : &systemClock; }
+
+Text TimeText() {
+  DateTime now = TheClock().Now();
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.hour % 100, now.minute % 100,
+                now.second % 100);
+  return text;
+}
+
+Text DateText() {
+  DateTime now = TheClock().Now();
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", now.month % 100, now.day % 100,
+                now.year % 10000);
+  return text;
+}
+
+Int32 SecondsOfDay() {
+  DateTime now = TheClock().Now();
+  return now.hour * 3600 + now.minute * 60 + now.second;
+}
+
+Int16 MinuteOfDay(const Text& timeText) {
+  Int16 hours = TextToInt16(timeText.substr(0, 2));
+  Int16 minutes = TextToInt16(timeText.size() > 3 ? timeText.substr(3, 2) : Text());
+  return CheckedInt16(std::int64_t{hours} * 60 + minutes);
+}
+
+void Delay(Int16 seconds) {
+  // 18 ticks of the 18.2 Hz PC clock per unit.
+  if (seconds > 0) TheClock().SleepMs(std::int64_t{seconds} * 18 * 10000 / 182);
+}
+
+void DosVersion(Int16& major, Int16& minor) {
+  major = reportedMajor == 0 ? 1 : reportedMajor;
+  minor = reportedMajor == 0 ? 0 : reportedMinor;
+}
+
+void SetReportedDosVersion(Int16 major, Int16 minor) {
+  reportedMajor = major;
+  reportedMinor = minor;
+}
+
+}  // namespace lintel

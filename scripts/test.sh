@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds everything and runs all tests: once normally, once under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+jobs=$(nproc)
+for variant in build build-sanitize; do
+  sanitize=OFF
+  [ "$variant" = build-sanitize ] && sanitize=ON
+  cmake -S . -B "$variant" -DLINTEL_SANITIZE=$sanitize >/dev/null
+  cmake --build "$variant" -j"$jobs"
+  echo "== tests ($variant)"
+  ctest --test-dir "$variant" --output-on-failure -j"$jobs" </dev/null
+done

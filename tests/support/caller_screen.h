@@ -1,0 +1,42 @@
+// What a caller sees: the bytes the caller received, fed to a real terminal emulator (libvterm),
+// read back row by row and cell by cell.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace lintel::testing {
+
+class CallerScreen {
+ public:
+  explicit CallerScreen(int rows = 25, int cols = 80);
+  ~CallerScreen();
+  CallerScreen(const CallerScreen&) = delete;
+  CallerScreen& operator=(const CallerScreen&) = delete;
+
+  void Feed(std::string_view bytes);
+  // A row's text (1-based), trailing blanks removed.
+  std::string Row(int row) const;
+  // Every row joined with "\n", trailing empty rows removed.
+  std::string Text() const;
+  // A cell's PC colour 0-15 (bold counts as bright), background 0-7, and blink.
+  int Foreground(int row, int col) const;
+  int Background(int row, int col) const;
+  bool Blinking(int row, int col) const;
+  int Bells() const { return bells_; }
+  int CursorRow() const;
+  int CursorCol() const;
+
+ private:
+  static int OnBell(void* user);
+  VTerm* vt_;
+  VTermScreen* screen_;
+  int rows_;
+  int cols_;
+  int bells_ = 0;
+};
+
+}  // namespace lintel::testing

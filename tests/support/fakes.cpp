@@ -1,0 +1,127 @@
+// Test doubles for the platform interfaces and the program-start fixture.
+#include "fakes.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "lintel/errors.h"
+#include "lintel/serial_link.h"
+#include "lintel/session.h"
+
+namespace lintel::testing {
+
+DateTime VirtualClock::Now() {
+  std::time_t seconds = static_cast<std::time_t>(base_ + ms_ / 1000);
+  std::tm tm{};
+  gmtime_r(&seconds, &tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+void VirtualClock::Set(const DateTime& when) {
+  std::tm tm{};
+  tm.tm_year = when.year - 1900;
+  tm.tm_mon = when.month - 1;
+  tm.tm_mday = when.day;
+  tm.tm_hour = when.hour;
+  tm.tm_min = when.minute;
+  tm.tm_sec = when.second;
+  base_ = timegm(&tm) - ms_ / 1000;
+}
+
+void VirtualClock::Advance(std::int64_t ms) {
+  ms_ += ms;
+  slept_ += ms;
+}
+
+bool FakeTransport::Send(std::string_view bytes) {
+  if (!line_->carrier) return false;
+  line_->sent.append(bytes);
+  return true;
+}
+
+int FakeTransport::ReadByte() {
+  if (line_->incoming.empty()) return -1;
+  int byte = line_->incoming.front();
+  line_->incoming.pop_front();
+  return byte;
+}
+
+void FakeTransport::SetDtr(bool on) {
+  line_->dtr = on;
+  line_->dtrChanges += on ? '1' : '0';
+}
+
+std::optional<std::uint16_t> FakeKeyboard::ReadKey() {
+  if (keys_->empty()) return std::nullopt;
+  std::uint16_t key = keys_->front();
+  keys_->pop_front();
+  return key;
+}
+
+ScratchDir::ScratchDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "lintel-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void ScratchDir::Write(const std::string& name, const std::string& contents) const {
+  std::filesystem::path file = path_ / name;
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary);
+  out << contents;
+}
+
+std::string ScratchDir::Read(const std::string& name) const {
+  std::ifstream in(path_ / name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void FrameworkTest::SetUp() {
+  ResetSession();
+  ResetSerialLink();
+  ResetConsole();
+  ResetExitCode();
+  SetReportedDosVersion(5, 0);
+  clock.Set({1994, 12, 20, 13, 5, 9});
+  UseClock(&clock);
+  UseTransportFactory([this](Int16 port) {
+    ++line->opens;
+    line->lastPort = port;
+    return std::make_unique<FakeTransport>(line);
+  });
+  UseConsole(nullptr, std::make_unique<FakeKeyboard>(keys));
+  oldCwd_ = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+}
+
+void FrameworkTest::TearDown() {
+  std::filesystem::current_path(oldCwd_);
+  ResetSerialLink();
+  UseTransportFactory(nullptr);
+  UseClock(nullptr);
+  ResetConsole();
+}
+
+std::filesystem::path FixturePath(const std::string& relative) {
+  return std::filesystem::path(LINTEL_FIXTURES) / relative;
+}
+
+std::string ReadFixture(const std::string& relative) {
+  std::ifstream in(FixturePath(relative), std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace lintel::testing

@@ -1,0 +1,127 @@
+// Test doubles for the platform interfaces: a virtual clock, a fake caller line and a scripted
+// local keyboard, plus a fixture that puts the whole framework into its program-start state in
+// a scratch directory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "lintel/clock.h"
+#include "lintel/console.h"
+#include "lintel/transport.h"
+
+namespace lintel::testing {
+
+// A clock that moves only when slept on or told to.
+class VirtualClock final : public Clock {
+ public:
+  DateTime Now() override;
+  std::int64_t MonotonicMs() override { return ms_; }
+  void SleepMs(std::int64_t ms) override { Advance(ms); }
+
+  void Set(const DateTime& when);
+  void Advance(std::int64_t ms);
+  std::int64_t SleptMs() const { return slept_; }
+
+ private:
+  std::int64_t base_ = 0;  // seconds since 1970 of the set date and time
+  std::int64_t ms_ = 0;
+  std::int64_t slept_ = 0;
+};
+
+// What a fake transport did and what it will read; shared so a test can look after ComClose.
+struct FakeLine {
+  std::string sent;
+  std::deque<unsigned char> incoming;
+  bool carrier = true;
+  bool dtr = true;
+  int opens = 0;
+  int closes = 0;
+  int lastPort = -1;
+  std::string dtrChanges;  // "0" and "1" for each SetDtr
+};
+
+class FakeTransport final : public Transport {
+ public:
+  explicit FakeTransport(std::shared_ptr<FakeLine> line) : line_(std::move(line)) {}
+  ~FakeTransport() override { ++line_->closes; }
+  bool Send(std::string_view bytes) override;
+  int ReadByte() override;
+  bool ByteWaiting() override { return !line_->incoming.empty(); }
+  bool CarrierPresent() override { return line_->carrier; }
+  void SetDtr(bool on) override;
+  void Flush() override { line_->incoming.clear(); }
+  int PollFd() const override { return -1; }
+
+ private:
+  std::shared_ptr<FakeLine> line_;
+};
+
+// Local keys handed out one by one.
+class FakeKeyboard final : public Keyboard {
+ public:
+  explicit FakeKeyboard(std::shared_ptr<std::deque<std::uint16_t>> keys) : keys_(std::move(keys)) {}
+  std::optional<std::uint16_t> ReadKey() override;
+
+ private:
+  std::shared_ptr<std::deque<std::uint16_t>> keys_;
+};
+
+// A scratch directory that is removed again.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  const std::filesystem::path& path() const { return path_; }
+  // Writes a file below the directory (parents created).
+  void Write(const std::string& name, const std::string& contents) const;
+  std::string Read(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Program-start state for every test: a fresh record, a closed link on a fake line, a headless
+// local screen with scripted keys, the virtual clock at 20 December 1994 13:05:09, and the
+// current directory a scratch directory.
+class FrameworkTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Runs a procedure that ends the program and returns its exit status; fails the test when it
+  // returns instead.
+  template <typename F>
+  int ExitCodeOf(F&& procedure);
+
+  VirtualClock clock;
+  std::shared_ptr<FakeLine> line = std::make_shared<FakeLine>();
+  std::shared_ptr<std::deque<std::uint16_t>> keys = std::make_shared<std::deque<std::uint16_t>>();
+  ScratchDir dir;
+
+ private:
+  std::filesystem::path oldCwd_;
+};
+
+// Reads a fixture below tests/fixtures.
+std::string ReadFixture(const std::string& relative);
+std::filesystem::path FixturePath(const std::string& relative);
+
+}  // namespace lintel::testing
+
+#include "lintel/errors.h"
+
+template <typename F>
+int lintel::testing::FrameworkTest::ExitCodeOf(F&& procedure) {
+  try {
+    procedure();
+  } catch (const DoorExit& exit) {
+    return exit.code;
+  }
+  ADD_FAILURE() << "the procedure returned instead of ending the program";
+  return -1;
+}
