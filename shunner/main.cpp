@@ -1,4 +1,7 @@
-// Shunner, the lock-out door (placeholder until the door's procedure lands).
+// Shunner, the lock-out door: the program's entry point hands the run to the framework.
 #include "lintel/door.h"
+#include "lockout.h"
 
-int main() { return 0; }
+int main(int argc, char** argv) {
+  return lintel::RunDoor(argc, argv, shunner::ShunnerMain);
+}

@@ -3,6 +3,8 @@
 
 #include <vterm.h>
 
+#include <cstdint>
+
 namespace lintel::testing {
 
 namespace {
@@ -19,19 +21,42 @@ int PcColour(int ansi) {
   return kPc[ansi & 7];
 }
 
+void AppendUtf8(std::string& text, std::uint32_t ch) {
+  auto byte = [&text](std::uint32_t b) { text += static_cast<char>(b); };
+  if (ch < 0x80) {
+    byte(ch);
+  } else if (ch < 0x800) {
+    byte(0xC0 | (ch >> 6));
+    byte(0x80 | (ch & 0x3F));
+  } else if (ch < 0x10000) {
+    byte(0xE0 | (ch >> 12));
+    byte(0x80 | ((ch >> 6) & 0x3F));
+    byte(0x80 | (ch & 0x3F));
+  } else {
+    byte(0xF0 | (ch >> 18));
+    byte(0x80 | ((ch >> 12) & 0x3F));
+    byte(0x80 | ((ch >> 6) & 0x3F));
+    byte(0x80 | (ch & 0x3F));
+  }
+}
+
 }  // namespace
 
-CallerScreen::CallerScreen(int rows, int cols) : rows_(rows), cols_(cols) {
+CallerScreen::CallerScreen(int rows, int cols, bool utf8) : rows_(rows), cols_(cols), utf8_(utf8) {
   vt_ = vterm_new(rows, cols);
-  vterm_set_utf8(vt_, 0);
+  vterm_set_utf8(vt_, utf8 ? 1 : 0);
   screen_ = vterm_obtain_screen(vt_);
   static VTermScreenCallbacks callbacks{};
   callbacks.bell = &CallerScreen::OnBell;
   vterm_screen_set_callbacks(screen_, &callbacks, this);
+  // Like the terminals it stands for, it has the alternate screen that curses programs use.
+  vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
 }
 
-CallerScreen::~CallerScreen() { vterm_free(vt_); }
+CallerScreen::~CallerScreen() {
+  vterm_free(vt_);
+}
 
 int CallerScreen::OnBell(void* user) {
   ++static_cast<CallerScreen*>(user)->bells_;
@@ -46,7 +71,11 @@ std::string CallerScreen::Row(int row) const {
   std::string text;
   for (int col = 1; col <= cols_; ++col) {
     VTermScreenCell cell = CellAt(screen_, row, col);
-    text += cell.chars[0] ? static_cast<char>(cell.chars[0]) : ' ';
+    std::uint32_t ch = cell.chars[0] ? cell.chars[0] : ' ';
+    if (utf8_)
+      AppendUtf8(text, ch);
+    else
+      text += static_cast<char>(ch);
   }
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
@@ -61,9 +90,11 @@ std::string CallerScreen::Text() const {
 
 int CallerScreen::Foreground(int row, int col) const {
   VTermScreenCell cell = CellAt(screen_, row, col);
-  int colour = VTERM_COLOR_IS_INDEXED(&cell.fg) ? PcColour(cell.fg.indexed.idx) : 7;
-  if (VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)) colour = 7;
-  return colour + (cell.attrs.bold ? 8 : 0);
+  int index = VTERM_COLOR_IS_INDEXED(&cell.fg) ? cell.fg.indexed.idx : 7;
+  if (VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)) index = 7;
+  // The bright colours come as bold or, on a 16-colour terminal, as indexes 8-15.
+  int colour = PcColour(index) | (index >= 8 && index < 16 ? 8 : 0);
+  return cell.attrs.bold ? colour | 8 : colour;
 }
 
 int CallerScreen::Background(int row, int col) const {

@@ -12,13 +12,14 @@ namespace lintel::testing {
 
 class CallerScreen {
  public:
-  explicit CallerScreen(int rows = 25, int cols = 80);
+  // utf8: the bytes are UTF-8 (a sysop's terminal) rather than code page 437 (a caller).
+  explicit CallerScreen(int rows = 25, int cols = 80, bool utf8 = false);
   ~CallerScreen();
   CallerScreen(const CallerScreen&) = delete;
   CallerScreen& operator=(const CallerScreen&) = delete;
 
   void Feed(std::string_view bytes);
-  // A row's text (1-based), trailing blanks removed.
+  // A row's text (1-based), trailing blanks removed; UTF-8 encoded when the screen is.
   std::string Row(int row) const;
   // Every row joined with "\n", trailing empty rows removed.
   std::string Text() const;
@@ -36,6 +37,7 @@ class CallerScreen {
   VTermScreen* screen_;
   int rows_;
   int cols_;
+  bool utf8_;
   int bells_ = 0;
 };
 

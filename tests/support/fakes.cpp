@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "lintel/door.h"
 #include "lintel/errors.h"
 #include "lintel/serial_link.h"
 #include "lintel/session.h"
@@ -92,6 +93,7 @@ void FrameworkTest::SetUp() {
   ResetSerialLink();
   ResetConsole();
   ResetExitCode();
+  CloseConfigFile();
   SetReportedDosVersion(5, 0);
   clock.Set({1994, 12, 20, 13, 5, 9});
   UseClock(&clock);

@@ -68,6 +68,9 @@ void ResetExitCode();
 // Shows the failure on the local screen, releases the link, appends one line to "LINTEL.ERR"
 // and ends the program. Never returns.
 [[noreturn]] void ReportError(Int16 code, Int16 location);
+// ReportError for a caught failure; its detail text (the file it names, say) is also shown on
+// the local screen.
+[[noreturn]] void ReportFailure(const RuntimeError& failure);
 
 // The line ReportError appends to "LINTEL.ERR", without its line end.
 Text ErrorLogLine(Int16 code, Int16 location, const Text& date, const Text& time);

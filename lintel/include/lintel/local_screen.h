@@ -43,7 +43,9 @@ class LocalScreen {
   // fg 0-15 (16-31 blinking 0-15), bg 0-7.
   void SetColour(int fg, int bg);
   std::uint8_t WriterAttribute() const { return writerAttr_; }
-  // Writes at the cursor in the writer's colour; wraps after column 80 and scrolls the window.
+  // Writes every byte as a glyph at the cursor in the writer's colour. A character in column 80
+  // leaves the cursor there; the next one wraps to the next row, scrolling the window at its
+  // bottom (so 80 characters on row 25 do not scroll).
   void Print(std::string_view text);
   // Cursor to column 1 of the next row, scrolling the window at its bottom.
   void LineEnd();
@@ -51,30 +53,42 @@ class LocalScreen {
   void SetScrollWindow(int top, int bottom);
   int WindowTop() const { return windowTop_; }
   int WindowBottom() const { return windowBottom_; }
-  // Clears the whole screen to the writer's colour and homes the cursor.
+  // Clears the scroll window to the writer's colour and puts the cursor at its top left (as CLS
+  // does).
   void Clear();
 
   // BIOS-style calls.
   void PutCell(int row, int col, std::uint8_t ch, std::uint8_t attr);
-  // Teletype output of one character at the cursor, keeping the cell's attribute.
+  // Teletype output of one character at the cursor, keeping the cell's attribute: BEL, BS, CR
+  // and LF act; the cursor wraps at once after column 80 and row 25 scrolls the whole screen.
   void Teletype(std::uint8_t ch);
 
   // The console device: bytes go through the ANSI interpreter (H f A B C D s u m 2J K), which
-  // keeps its own colour and its parse state from one write to the next.
+  // keeps its own colour and its parse state from one write to the next. CR, LF (down a row in
+  // the same column, scrolling the window), BEL, BS and TAB act; every other byte is a glyph,
+  // wrapping as Print does.
   void ConsoleWrite(std::string_view bytes);
   std::uint8_t ConsoleAttribute() const { return consoleAttr_; }
 
  private:
+  Cell& CellAt(int row, int col) { return cells_[(row - 1) * kCols + (col - 1)]; }
+  void MoveCursor(int row, int col);
+  void Fill(int row, int fromCol, int toCol, std::uint8_t attr);
+  void ScrollUp(int top, int bottom, std::uint8_t fill);
   void PutAtCursor(std::uint8_t ch, std::uint8_t attr);
-  void NextLine();
-  void ScrollWindowUp();
+  void NextLine(std::uint8_t fill);
   void ConsoleByte(std::uint8_t byte);
+  void ConsoleLineFeed();
+  void ConsoleTab();
   void ConsoleSequence(char final);
+  void SelectGraphicRendition(int param);
   void Touch() { ++version_; }
 
   std::array<Cell, kRows * kCols> cells_{};
   int cursorRow_ = 1;
   int cursorCol_ = 1;
+  // A character was written in column 80: the next one wraps first (as the program's PRINT does).
+  bool wrapPending_ = false;
   bool cursorVisible_ = true;
   std::uint8_t writerAttr_ = 0x07;
   int windowTop_ = 1;

@@ -1,20 +1,126 @@
-// Placeholder: replaced by the serial link.
+// The serial-link operations over the open transport, and the carrier-lost notification. The
+// notification's flags are sig_atomic_t because SIGHUP and SIGTERM raise it from a signal
+// handler; the handler itself only ever runs from ServiceCarrierLost, on the door's own thread.
 #include "lintel/serial_link.h"
+
+#include <csignal>
+#include <memory>
+
+#include "lintel/transport.h"
+
 namespace lintel {
-void ComOpen(Int16, Int16, Int16, Int16, Int32, Int16) {}
-void ComClose() {}
-void ComSendString(std::string_view) {}
-Int16 ComReadByte() { return 0; }
-Int16 ComCharReady() { return 0; }
-void ComFlush() {}
-Int16 ComCarrierLost() { return 0; }
-void ComSetDtr(Int16) {}
-bool ComIsOpen() { return false; }
-int ComPollFd() { return -1; }
-void CarrierLostEvent(CarrierLostHandler) {}
-void EnableCarrierLostEvent() {}
-void DisableCarrierLostEvent() {}
-void RaiseCarrierLost() {}
-void ServiceCarrierLost() {}
-void ResetSerialLink() {}
+
+namespace {
+
+std::unique_ptr<Transport> linkTransport;
+
+CarrierLostHandler handler = nullptr;
+volatile std::sig_atomic_t enabled = 0;
+volatile std::sig_atomic_t raised = 0;
+volatile std::sig_atomic_t handlerRunning = 0;
+// Set by RaiseCarrierLost: from then on the carrier counts as gone whatever the line says.
+volatile std::sig_atomic_t lossRecorded = 0;
+
+// Records the notification; dropped while disabled or while the handler already runs.
+void NoteCarrierLost() {
+  if (enabled && !handlerRunning) raised = 1;
+}
+
+bool CarrierGone() {
+  return lossRecorded || !linkTransport->CarrierPresent();
+}
+
+}  // namespace
+
+void ComOpen(Int16 port, Int16 /*irq*/, Int16 /*dataBits*/, Int16 /*parity*/, Int32 /*speed*/,
+             Int16 /*flowControl*/) {
+  // Opening the transport raises DTR and RTS, keeps the line settings as found and uses RTS/CTS
+  // flow control.
+  ComClose();
+  if (port == 0) return;
+  linkTransport = OpenTransport(port);
+}
+
+void ComClose() {
+  linkTransport.reset();
+}
+
+void ComSendString(std::string_view text) {
+  if (!linkTransport) return;
+  if (CarrierGone() || !linkTransport->Send(text)) NoteCarrierLost();
+}
+
+Int16 ComReadByte() {
+  if (!linkTransport) return 0;
+  int byte = linkTransport->ReadByte();
+  return byte < 0 ? 0 : static_cast<Int16>(byte);
+}
+
+Int16 ComCharReady() {
+  if (!linkTransport) return 0;
+  if (CarrierGone()) {
+    NoteCarrierLost();
+    return 0;
+  }
+  return linkTransport->ByteWaiting() ? 1 : 0;
+}
+
+void ComFlush() {
+  if (linkTransport) linkTransport->Flush();
+}
+
+Int16 ComCarrierLost() {
+  return linkTransport && CarrierGone() ? 1 : 0;
+}
+
+void ComSetDtr(Int16 on) {
+  if (linkTransport) linkTransport->SetDtr(on != 0);
+}
+
+bool ComIsOpen() {
+  return linkTransport != nullptr;
+}
+
+int ComPollFd() {
+  return linkTransport ? linkTransport->PollFd() : -1;
+}
+
+void CarrierLostEvent(CarrierLostHandler newHandler) {
+  handler = newHandler;
+}
+
+void EnableCarrierLostEvent() {
+  enabled = 1;
+}
+
+// A notification raised before the disable is dropped with it.
+void DisableCarrierLostEvent() {
+  enabled = 0;
+  raised = 0;
+}
+
+void RaiseCarrierLost() {
+  lossRecorded = 1;
+  NoteCarrierLost();
+}
+
+void ServiceCarrierLost() {
+  if (!raised || !enabled || handlerRunning || !handler) return;
+  raised = 0;
+  struct Running {
+    Running() { handlerRunning = 1; }
+    ~Running() { handlerRunning = 0; }
+  } running;
+  handler();
+}
+
+void ResetSerialLink() {
+  ComClose();
+  handler = nullptr;
+  enabled = 0;
+  raised = 0;
+  handlerRunning = 0;
+  lossRecorded = 0;
+}
+
 }  // namespace lintel

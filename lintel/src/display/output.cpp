@@ -1,7 +1,102 @@
-// Placeholder: replaced by the output primitive.
+// The output primitive: ShowText and NewLines write the caller's side through the serial link
+// and the local side through the console device, and keep the tracked cursor (CursorRow,
+// CursorCol) that both sides share.
 #include "lintel/output.h"
-#include "lintel/errors.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "lintel/colour_codes.h"
+#include "lintel/console.h"
+#include "lintel/serial_link.h"
+
 namespace lintel {
-void ShowText(const Text&, Int16, Int16, Int16, Int16, Int16, Int16, Int16, Int16, Int16) { RaiseError(kIllegalFunctionCall); }
-void NewLines(Int16) { RaiseError(kIllegalFunctionCall); }
+
+namespace {
+
+constexpr Int16 kLastRow = 23;
+constexpr Int16 kLastCol = 80;
+constexpr std::string_view kCrLf = "\r\n";
+constexpr char kBell = 7;
+
+Int16 Clamped(std::int64_t value, Int16 low, Int16 high) {
+  return static_cast<Int16>(std::clamp<std::int64_t>(value, low, high));
+}
+
+void ChangeCase(Text& text, Int16 caseMode) {
+  for (char& c : text) {
+    if (caseMode == 1 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (caseMode == -1 && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+}
+
+// The column that centres a plain text of `length` characters.
+Int16 CentredColumn(std::size_t length) {
+  std::size_t spare = kLastCol - length;
+  return spare >= 2 ? static_cast<Int16>(spare / 2) : 1;
+}
+
+// What goes to both sides: positioned and coloured for an ANSI caller, else the plain text.
+Text OutputString(const Renderings& rendered) {
+  if (Session.AnsiOn != kOn) return rendered.plain;
+  Text out =
+      "\x1b[" + std::to_string(Session.CursorRow) + ";" + std::to_string(Session.CursorCol) + "f";
+  out += Session.ColourOn == kOn ? rendered.coloured : rendered.plain;
+  out += "\x1b[0m";
+  return out;
+}
+
+void SendToCaller(std::string_view bytes) {
+  ComSendString(bytes);
+  ServiceCarrierLost();
+}
+
+}  // namespace
+
+void ShowText(const Text& text, Int16 fg, Int16 bg, Int16 blink, Int16 beep, Int16 row, Int16 col,
+              Int16 newline, Int16 centre, Int16 caseMode) {
+  if (row != 0) Session.CursorRow = row;
+  if (col != 0) Session.CursorCol = col;
+  Text shown = text;
+  ChangeCase(shown, caseMode);
+  Renderings rendered = RenderColourCodes(shown, fg, bg, blink, Session.RawText);
+  Session.CursorRow = Clamped(Session.CursorRow, 1, kLastRow);
+  Session.CursorCol = Clamped(Session.CursorCol, 1, kLastCol);
+  if (centre == 1 && rendered.plain.size() <= kLastCol)
+    Session.CursorCol = CentredColumn(rendered.plain.size());
+
+  Text out = OutputString(rendered);
+  if (Session.ScreenOn == kOn) {
+    Screen().Locate(Session.CursorRow, Session.CursorCol);
+    Screen().ConsoleWrite(out);
+    PresentScreen();
+  }
+  if (Session.LocalMode == 0) {
+    if (beep != 0) out += kBell;
+    SendToCaller(out);
+  }
+  Session.CursorCol = Clamped(static_cast<std::int64_t>(Session.CursorCol) +
+                                  static_cast<std::int64_t>(rendered.plain.size()),
+                              1, kLastCol);
+  if (newline != 0) NewLines(1);
+  Screen().SetColour(15, 0);
+  Session.RawText = 0;
+}
+
+void NewLines(Int16 n) {
+  if (n < 1) return;
+  for (Int16 i = 0; i < n; ++i) {
+    if (Session.LocalMode == 0) SendToCaller(kCrLf);
+    if (Session.ScreenOn == kOn) Screen().LineEnd();
+    if (Session.CursorRow >= kLastRow) {
+      Session.CursorRow = kLastRow;
+      if (Session.InputText != "\r" && Session.LocalMode == 0) SendToCaller(kCrLf);
+    } else {
+      Session.CursorRow = static_cast<Int16>(Session.CursorRow + 1);
+    }
+  }
+  if (Session.ScreenOn == kOn) PresentScreen();
+  Session.CursorCol = 1;
+}
+
 }  // namespace lintel

@@ -1,10 +1,40 @@
-// Placeholder: replaced by the shared text drop-file steps.
+// The steps every text drop file shares: the existence check with its notice on the sysop's
+// screen, reading the first lines of the file (trimmed), writing the lines back with CR LF, and
+// the Y/N switch lines.
+#include "lintel/console.h"
 #include "lintel/dropfiles.h"
 #include "lintel/errors.h"
+#include "lintel/files.h"
+
 namespace lintel {
-void CheckDropFileExists(const Text&, Int16 location) { RaiseError(kFileNotFound, location); }
-std::vector<Text> ReadDropFileLines(std::size_t, bool) { RaiseError(kFileNotFound); }
-void WriteDropFileLines(const std::vector<Text>&) { RaiseError(kDeviceIoError); }
-Text YesNo(Int16 v) { return v == -1 ? "Y" : "N"; }
-Int16 SwitchFromYesNo(const Text& l) { return l == "Y" ? -1 : 0; }
+
+void CheckDropFileExists(const Text& path, Int16 location) {
+  if (FileExists(path)) return;
+  LocalScreen& screen = Screen();
+  screen.Clear();
+  screen.Bell();
+  screen.SetColour(12, 0);
+  screen.Locate(19, 20);
+  screen.Print("Error reading System File!!");
+  PresentScreen();
+  WaitForLocalKey(3000);
+  ReportError(kFileNotFound, location);
+}
+
+std::vector<Text> ReadDropFileLines(std::size_t count, bool trim) {
+  return ReadTextLines(Session.DropFilePath, count, trim);
+}
+
+void WriteDropFileLines(const std::vector<Text>& lines) {
+  ReplaceFile(Session.DropFilePath, JoinCrLf(lines));
+}
+
+Text YesNo(Int16 switchValue) {
+  return switchValue == kOn ? "Y" : "N";
+}
+
+Int16 SwitchFromYesNo(const Text& line) {
+  return Trim(line) == "Y" ? kOn : kOff;
+}
+
 }  // namespace lintel

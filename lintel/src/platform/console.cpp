@@ -1,14 +1,161 @@
-// Placeholder: replaced by the sysop console.
+// The sysop's console of the run: the one local screen model, the renderer that mirrors it and
+// the local keyboard, and the choice of the sysop's terminal (LINTEL_CONSOLE, or standard input
+// and output when they are a terminal that is not the caller's link).
 #include "lintel/console.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "lintel/clock.h"
+#include "lintel/transport.h"
+#include "platform/terminal_renderer.h"
+
 namespace lintel {
-namespace { LocalScreen screen; }
-LocalScreen& Screen() { return screen; }
-void PresentScreen() {}
-std::optional<std::uint16_t> ReadLocalKey() { return std::nullopt; }
-bool WaitForLocalKey(std::int64_t) { return false; }
-int LocalKeyboardFd() { return -1; }
-void OpenSysopConsole() {}
-void CloseSysopConsole() {}
-void UseConsole(std::unique_ptr<Renderer>, std::unique_ptr<Keyboard>) {}
-void ResetConsole() {}
+
+namespace {
+
+// A burst of bells beeps a few times, not once per bell.
+constexpr int kMaxBeepsPerPresent = 3;
+
+struct Console {
+  LocalScreen screen;
+  std::unique_ptr<Renderer> renderer;
+  std::unique_ptr<Keyboard> keyboard;
+  // The model's version the renderer shows; none when it has drawn nothing yet.
+  std::optional<std::uint64_t> drawnVersion;
+  int heardBells = 0;
+  // The renderer and keyboard are the sysop's terminal, opened by OpenSysopConsole.
+  bool terminalOpen = false;
+
+  // Puts the terminal back at program end, when nothing closed it before.
+  ~Console() { Close(); }
+
+  void Present() {
+    int newBells = screen.BellCount() - heardBells;
+    heardBells = screen.BellCount();
+    if (!renderer) return;
+    if (drawnVersion != screen.Version()) {
+      renderer->Draw(screen);
+      drawnVersion = screen.Version();
+    }
+    for (int i = 0; i < std::min(newBells, kMaxBeepsPerPresent); ++i) renderer->Beep();
+  }
+
+  void Install(std::unique_ptr<Renderer> newRenderer, std::unique_ptr<Keyboard> newKeyboard,
+               bool terminal) {
+    renderer.reset();
+    keyboard.reset();
+    renderer = std::move(newRenderer);
+    keyboard = std::move(newKeyboard);
+    drawnVersion.reset();
+    heardBells = screen.BellCount();
+    terminalOpen = terminal;
+  }
+
+  // The terminal shows the model as it is now, then is restored.
+  void Close() {
+    if (!terminalOpen) return;
+    Present();
+    Install(nullptr, nullptr, false);
+  }
+};
+
+Console& TheConsole() {
+  static Console console;
+  return console;
+}
+
+// The device of the sysop's terminal: LINTEL_CONSOLE's path, "" for standard input and
+// output, or nothing for headless.
+std::optional<std::string> ChosenTerminal() {
+  const char* setting = std::getenv("LINTEL_CONSOLE");
+  if (setting != nullptr && *setting != '\0') {
+    if (std::string(setting) == "none") return std::nullopt;
+    return std::string(setting);
+  }
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && !LinkUsesStdio()) return std::string();
+  return std::nullopt;
+}
+
+}  // namespace
+
+LocalScreen& Screen() {
+  return TheConsole().screen;
+}
+
+void PresentScreen() {
+  TheConsole().Present();
+}
+
+std::optional<std::uint16_t> ReadLocalKey() {
+  Console& console = TheConsole();
+  if (!console.keyboard) return std::nullopt;
+  return console.keyboard->ReadKey();
+}
+
+// Sleeps in poll() on the keyboard until a key or the deadline; with no keyboard to wait on,
+// sleeps on the clock (a virtual clock in tests simply advances).
+bool WaitForLocalKey(std::int64_t ms) {
+  PresentScreen();
+  Clock& clock = TheClock();
+  std::int64_t deadline = clock.MonotonicMs() + std::max<std::int64_t>(ms, 0);
+  for (;;) {
+    if (ReadLocalKey()) return true;
+    std::int64_t left = deadline - clock.MonotonicMs();
+    if (left <= 0) return false;
+    int fd = LocalKeyboardFd();
+    if (fd < 0) {
+      clock.SleepMs(left);
+      continue;
+    }
+    pollfd keyboard{fd, POLLIN, 0};
+    int ready = poll(&keyboard, 1, static_cast<int>(std::min<std::int64_t>(left, INT_MAX)));
+    // A poll that ran out waited the whole time, whatever the installed clock says.
+    if (ready == 0) return ReadLocalKey().has_value();
+    if (ready < 0 && errno != EINTR) {
+      clock.SleepMs(left);
+      return ReadLocalKey().has_value();
+    }
+  }
+}
+
+int LocalKeyboardFd() {
+  Console& console = TheConsole();
+  return console.keyboard ? console.keyboard->PollFd() : -1;
+}
+
+// Headless installs nothing: the model is kept and whatever renderer and keyboard were
+// installed (none at program start; fakes in tests) stay.
+void OpenSysopConsole() {
+  Console& console = TheConsole();
+  console.Close();
+  std::optional<std::string> device = ChosenTerminal();
+  if (!device) return;
+  std::optional<TerminalConsole> terminal = OpenTerminalConsole(*device);
+  if (!terminal) return;
+  console.Install(std::move(terminal->renderer), std::move(terminal->keyboard), true);
+  console.Present();
+}
+
+void CloseSysopConsole() {
+  TheConsole().Close();
+}
+
+void UseConsole(std::unique_ptr<Renderer> renderer, std::unique_ptr<Keyboard> keyboard) {
+  TheConsole().Install(std::move(renderer), std::move(keyboard), false);
+}
+
+void ResetConsole() {
+  Console& console = TheConsole();
+  console.Install(nullptr, nullptr, false);
+  console.screen = LocalScreen();
+  console.heardBells = 0;
+}
+
 }  // namespace lintel

@@ -1,8 +1,92 @@
-// Placeholder: replaced by the transports.
+// Chooses the transport to the caller by the LINTEL_LINK setting: unset, the serial device of
+// the COM port; a path, that serial device; "stdio", standard input and output; "fd:N", an
+// inherited descriptor; "telnet:N", the same with the telnet protocol. Tests put in a factory.
 #include "lintel/transport.h"
+
+#include <fcntl.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 #include "lintel/errors.h"
+#include "platform/fd_transport.h"
+#include "platform/serial_transport.h"
+#include "platform/telnet_transport.h"
+
 namespace lintel {
-std::unique_ptr<Transport> OpenTransport(Int16) { RaiseError(kDeviceUnavailable); }
-void UseTransportFactory(TransportFactory) {}
-bool LinkUsesStdio() { return false; }
+
+namespace {
+
+TransportFactory& InstalledFactory() {
+  static TransportFactory factory;
+  return factory;
+}
+
+std::string LinkSetting() {
+  const char* setting = std::getenv("LINTEL_LINK");
+  return setting ? setting : "";
+}
+
+// COM1-COM4 are /dev/ttyS0-/dev/ttyS3, and port n above 4 is /dev/ttyS(n-1).
+std::string SerialDeviceOf(Int16 comPort) {
+  if (comPort < 1) {
+    RaiseError(kDeviceUnavailable, 0, "no serial device for COM port " + std::to_string(comPort));
+  }
+  return "/dev/ttyS" + std::to_string(comPort - 1);
+}
+
+// The descriptor number of a setting "<prefix>N", or nothing when the setting has another form.
+std::optional<int> DescriptorIn(const std::string& link, std::string_view prefix) {
+  if (!link.starts_with(prefix)) return std::nullopt;
+  std::string_view digits = std::string_view(link).substr(prefix.size());
+  int fd = -1;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), fd);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || fd < 0) {
+    RaiseError(kDeviceUnavailable, 0, "LINTEL_LINK=" + link + ": not a descriptor number");
+  }
+  return fd;
+}
+
+int OpenDescriptor(const std::string& link, int fd) {
+  if (fcntl(fd, F_GETFD) < 0) {
+    RaiseError(kDeviceUnavailable, 0, "LINTEL_LINK=" + link + ": descriptor is not open");
+  }
+  return fd;
+}
+
+std::unique_ptr<Transport> OpenLink(Int16 comPort) {
+  std::string link = LinkSetting();
+  if (link.empty()) return std::make_unique<SerialTransport>(SerialDeviceOf(comPort));
+  if (link.front() == '/') return std::make_unique<SerialTransport>(link);
+  if (link == "stdio") return std::make_unique<FdTransport>(0, 1);
+  if (auto fd = DescriptorIn(link, "fd:")) {
+    return std::make_unique<FdTransport>(OpenDescriptor(link, *fd), *fd);
+  }
+  if (auto fd = DescriptorIn(link, "telnet:")) {
+    int open = OpenDescriptor(link, *fd);
+    return std::make_unique<TelnetTransport>(std::make_unique<FdTransport>(open, open));
+  }
+  RaiseError(kDeviceUnavailable, 0,
+             "LINTEL_LINK=" + link + ": expected a device path, stdio, fd:N or telnet:N");
+}
+
+}  // namespace
+
+std::unique_ptr<Transport> OpenTransport(Int16 comPort) {
+  if (InstalledFactory()) return InstalledFactory()(comPort);
+  return OpenLink(comPort);
+}
+
+void UseTransportFactory(TransportFactory factory) {
+  InstalledFactory() = std::move(factory);
+}
+
+bool LinkUsesStdio() {
+  std::string link = LinkSetting();
+  return link == "stdio" || link == "fd:0" || link == "fd:1" || link == "telnet:0" ||
+         link == "telnet:1";
+}
+
 }  // namespace lintel

@@ -1,0 +1,28 @@
+// The ten drop-file formats in one table, shared by start-up (which recognises the format by the
+// end of DropFilePath and calls its reader) and session end (which calls the writer of
+// DropFileType), so recognition and write-back cannot drift apart.
+#pragma once
+
+#include <string_view>
+
+#include "lintel/session.h"
+
+namespace lintel {
+
+struct DropFileFormat {
+  Int16 type;
+  // The name DropFilePath ends with; for DORINFOx.DEF the text its last 12 characters contain.
+  std::string_view name;
+  bool nameInLast12;
+  void (*read)();
+  // nullptr for the formats that are only read (CHAIN.TXT, GTUSER.BBS).
+  void (*write)();
+};
+
+// The first format of the recognition order whose name ends the path; nullptr when none does.
+const DropFileFormat* FormatForPath(std::string_view path);
+
+// The format of a DropFileType value; nullptr outside the table (0: no drop file was read).
+const DropFileFormat* FormatOfType(Int16 type);
+
+}  // namespace lintel

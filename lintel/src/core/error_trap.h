@@ -1,0 +1,28 @@
+// The framework's error trap: runs a procedure and hands any run-time failure to the error
+// reporter, which ends the program. RunDoor and EndSession run under it.
+#pragma once
+
+#include <new>
+#include <stdexcept>
+
+#include "lintel/errors.h"
+
+namespace lintel {
+
+template <typename Procedure>
+void WithErrorTrap(Procedure&& procedure) {
+  try {
+    procedure();
+  } catch (const RuntimeError& failure) {
+    ReportFailure(failure);
+  } catch (const std::bad_alloc&) {
+    ReportError(kOutOfMemory, 0);
+  } catch (const std::out_of_range&) {
+    ReportError(kSubscriptOutOfRange, 0);
+  } catch (const std::exception&) {
+    // A failure of the library that has no code of its own still ends the door the same way.
+    ReportError(kIllegalFunctionCall, 0);
+  }
+}
+
+}  // namespace lintel

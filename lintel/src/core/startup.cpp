@@ -1,0 +1,195 @@
+// Start-up: the operating-system check, the session's starting values, the command tail, the
+// local set-up or the door configuration file and the drop file's reader, and finally the
+// cleared screen, the link and the armed carrier-lost notification. The configuration file
+// stays open until CloseConfigFile.
+#include <cstdlib>
+#include <memory>
+
+#include "core/drop_file_formats.h"
+#include "core/local_notices.h"
+#include "lintel/clock.h"
+#include "lintel/console.h"
+#include "lintel/door.h"
+#include "lintel/errors.h"
+#include "lintel/files.h"
+#include "lintel/numbers.h"
+#include "lintel/screen_control.h"
+#include "lintel/serial_link.h"
+#include "lintel/status_line.h"
+
+namespace lintel {
+
+namespace {
+
+std::unique_ptr<LineReader> configFile;
+Text configPath;
+
+Text EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+bool Contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+void CheckDosVersion() {
+  Int16 major = 0;
+  Int16 minor = 0;
+  DosVersion(major, minor);
+  if (major >= 3) return;
+  Screen().Bell();
+  Screen().Clear();
+  ShowLocalLines({"This program requires the use of DOS 3.x and above!!"});
+  Screen().Bell();
+  PresentScreen();
+  Delay(3);
+  EndSession("N");
+}
+
+void SetSessionStart() {
+  Session.TimeAdjust = 0;
+  Session.CrLf = "\r\n";
+  Session.EscChar = "\x1b";
+  Session.SpaceChar = " ";
+  Session.DoorStartMinute = MinuteOfDay(TimeText());
+  Session.LastActivity = SecondsOfDay();
+  Session.GameKeys = 0;
+  Session.WriteUserInfo = 0;
+  Session.HangupEndsSession = 1;
+  Session.CarrierGone = 0;
+}
+
+// "/" and a digit, or "/" and "%IRQ%" for the IRQ variable; "/" alone gives 0.
+void TakeIrqNumber(const Text& tail) {
+  std::size_t slash = tail.find('/');
+  if (slash == Text::npos) return;
+  Session.IrqNumber = Contains(tail, "%IRQ%") ? TextToInt16(EnvironmentValue("IRQ"))
+                                              : TextToInt16(tail.substr(slash + 1, 1));
+}
+
+void SetUpLocalSession() {
+  Session.UserName = "SysOp";
+  Session.FirstName = "SysOp";
+  Session.MinutesAllowed = 999;
+  Session.TimesOn = 1;
+  Session.BbsName = "Local";
+  Session.ComPort = 1;
+  Session.IsSysop = 1;
+  Session.LocalMode = 1;
+  Session.NodeNumber = 1;
+  Session.ScreenOn = kOn;
+  Session.LogonTimeText = TimeText().substr(0, 5);
+  Session.LogonMinute = MinuteOfDay(Session.LogonTimeText);
+  Text today = DateText();
+  Session.LastCallDate = today.substr(0, 2) + today.substr(3, 2) + today.substr(8, 2);
+  Session.BaudRate = "LOCAL";
+  Session.LockedRate = "LOCAL";
+  Session.AnsiOn = kOn;
+  Session.ColourOn = kOn;
+}
+
+[[noreturn]] void StopWithoutConfigPath() {
+  ShowErrorNotice("No Configuration file has been specified!");
+  Delay(3);
+  EndProgram();
+}
+
+[[noreturn]] void StopWithUnknownDropFile() {
+  Screen().Bell();
+  ShowLocalLines({"Configuration error!  You must specify the path to one of the following:",
+                  "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
+                  "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, or TRIBBS.SYS."});
+  Delay(3);
+  CloseConfigFile();
+  EndProgram();
+}
+
+// The next configuration line, trimmed; false when the file has ended.
+bool NextConfigLine(Text& line) {
+  if (!configFile->Next(line)) return false;
+  line = Trim(line);
+  return true;
+}
+
+Text RequiredConfigLine() {
+  Text line;
+  if (!NextConfigLine(line))
+    RaiseError(kInputPastEnd, 0, "Configuration file " + configPath + " has fewer than 4 lines");
+  return line;
+}
+
+void ReplaceFirst(Text& text, std::string_view marker, const Text& value) {
+  std::size_t at = text.find(marker);
+  if (at != Text::npos) text.replace(at, marker.size(), value);
+}
+
+void ReadConfigLines() {
+  configFile = std::make_unique<LineReader>(configPath);
+  Session.DropFilePath = UpperCase(RequiredConfigLine());
+  Session.BbsName = RequiredConfigLine();
+  Session.SysopFirstName = RequiredConfigLine();
+  Session.SysopLastName = RequiredConfigLine();
+  ReplaceFirst(Session.DropFilePath, "%PCBDRIVE%", EnvironmentValue("PCBDRIVE"));
+  ReplaceFirst(Session.DropFilePath, "%PCBDIR%", EnvironmentValue("PCBDIR"));
+  Session.SysopName = Session.SysopFirstName + " " + Session.SysopLastName;
+}
+
+// GTUSER.BBS does not name the port and node: configuration lines 5 and 6 do, each at least 1.
+void ReadGtUserPortAndNode() {
+  Text line;
+  if (NextConfigLine(line)) {
+    Session.ComPortText = line;
+    Session.ComPort = TextToInt16(line);
+    if (NextConfigLine(line)) Session.NodeNumber = TextToInt16(line);
+  }
+  if (Session.ComPort < 1) Session.ComPort = 1;
+  if (Session.NodeNumber < 1) Session.NodeNumber = 1;
+}
+
+void ReadConfigurationAndDropFile(const Text& path) {
+  if (path.empty()) StopWithoutConfigPath();
+  configPath = path;
+  ReadConfigLines();
+  const DropFileFormat* format = FormatForPath(Session.DropFilePath);
+  if (!format) StopWithUnknownDropFile();
+  if (format->type == kGtUserBbs) ReadGtUserPortAndNode();
+  format->read();
+}
+
+void DeriveFirstNameAndMode() {
+  std::size_t blank = Session.UserName.find(' ');
+  if (Session.FirstName.empty() && blank != Text::npos)
+    Session.FirstName = Session.UserName.substr(0, blank);
+  Session.LocalMode = Session.BaudRate == "LOCAL" ? 1 : 0;
+}
+
+void OpenLinkForRemoteCaller() {
+  if (Session.LocalMode == 1) return;
+  ComOpen(Session.ComPort, Session.IrqNumber, 8, 0, 0, kRtsCts);
+  CarrierLostEvent(HandleCarrierLoss);
+  EnableCarrierLostEvent();
+}
+
+}  // namespace
+
+void StartUp() {
+  CheckDosVersion();
+  SetSessionStart();
+  const Text& tail = Session.CommandTail;
+  TakeIrqNumber(tail);
+  if (Contains(tail, "LOCAL"))
+    SetUpLocalSession();
+  else
+    ReadConfigurationAndDropFile(Trim(tail.substr(0, tail.find(' '))));
+  DeriveFirstNameAndMode();
+  ClearScreen(0);
+  if (Session.ScreenOn != kOn) UpdateStatusLine();
+  OpenLinkForRemoteCaller();
+}
+
+void CloseConfigFile() {
+  configFile.reset();
+}
+
+}  // namespace lintel

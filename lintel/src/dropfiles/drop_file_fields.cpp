@@ -1,0 +1,91 @@
+// Field conversions shared by the text drop-file readers and writers.
+#include "drop_file_fields.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "lintel/clock.h"
+#include "lintel/dropfiles.h"
+#include "lintel/files.h"
+#include "lintel/numbers.h"
+
+namespace lintel {
+
+NumberedLines ReadNumberedLines(std::size_t count, bool trim) {
+  return NumberedLines(ReadDropFileLines(count, trim));
+}
+
+Text LeftChars(std::string_view text, std::size_t count) {
+  return Text(text.substr(0, count));
+}
+
+Text RightChars(std::string_view text, std::size_t count) {
+  return Text(text.substr(text.size() - std::min(count, text.size())));
+}
+
+Text CharsBetween(std::string_view text, std::size_t begin, std::size_t end) {
+  if (begin >= text.size() || end <= begin) return {};
+  return Text(text.substr(begin, end - begin));
+}
+
+bool Contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+bool SplitAtFirstBlank(const Text& text, Text& before, Text& after) {
+  std::size_t blank = text.find(' ');
+  if (blank == Text::npos) return false;
+  before = text.substr(0, blank);
+  after = text.substr(blank + 1);
+  return true;
+}
+
+Int16 LogonMinuteOf(std::string_view time) {
+  // Both parts are at most two characters, so the sum always fits.
+  return static_cast<Int16>(TextToInt16(LeftChars(time, 2)) * 60 +
+                            TextToInt16(RightChars(time, 2)));
+}
+
+void SetLogonTimeFromLine(std::string_view line) {
+  Session.LogonTimeText = Trim(LeftChars(line, 5));
+  Session.LogonMinute = LogonMinuteOf(Session.LogonTimeText);
+}
+
+void SetFreshCallValues(const Text& lastCallDate) {
+  Session.ScreenOn = kOn;
+  SetLogonTimeFromLine(TimeText());
+  Session.TimesOn = 1;
+  Session.LastCallDate = lastCallDate;
+}
+
+Text DashedDate(std::string_view line) {
+  Text date = LeftChars(line, 8);
+  std::replace(date.begin(), date.end(), '/', '-');
+  return date;
+}
+
+Text TodayShortDate() {
+  Text today = DateText();  // "12-20-1994"
+  return LeftChars(today, 6) + RightChars(today, 2);
+}
+
+Int16 PortNumberOf(std::string_view line) {
+  Text text = UpperCase(line);
+  std::string_view digits = text;
+  if (digits.starts_with("COM")) digits.remove_prefix(3);
+  if (digits.ends_with(':')) digits.remove_suffix(1);
+  bool allDigits = !digits.empty() && std::all_of(digits.begin(), digits.end(),
+                                                  [](char c) { return c >= '0' && c <= '9'; });
+  return allDigits ? TextToInt16(digits) : -1;
+}
+
+Text ZeroWhenLocal(const Text& rate) {
+  return rate == "LOCAL" ? "0" : rate;
+}
+
+Int16 HeldInt16(std::int64_t value) {
+  return static_cast<Int16>(std::clamp<std::int64_t>(value, std::numeric_limits<Int16>::min(),
+                                                     std::numeric_limits<Int16>::max()));
+}
+
+}  // namespace lintel

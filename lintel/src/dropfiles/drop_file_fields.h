@@ -1,0 +1,63 @@
+// Field conversions that several text drop-file formats share: numbered line access, substrings
+// by character positions that never reach past a short line, log-on times, dates, COM-port
+// lines and the speed lines where "0" stands for a local session.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "lintel/session.h"
+
+namespace lintel {
+
+// The lines of a text drop file, numbered from 1 as the format tables number them.
+class NumberedLines {
+ public:
+  explicit NumberedLines(std::vector<Text> lines) : lines_(std::move(lines)) {}
+  const Text& operator[](std::size_t number) const { return lines_.at(number - 1); }
+
+ private:
+  std::vector<Text> lines_;
+};
+
+// ReadDropFileLines with the lines numbered from 1.
+NumberedLines ReadNumberedLines(std::size_t count, bool trim = true);
+
+// The first or last `count` characters; the whole text when it is shorter.
+Text LeftChars(std::string_view text, std::size_t count);
+Text RightChars(std::string_view text, std::size_t count);
+// The characters from 0-based `begin` up to `end`, as far as the text reaches.
+Text CharsBetween(std::string_view text, std::size_t begin, std::size_t end);
+
+bool Contains(std::string_view text, std::string_view part);
+
+// Splits a text at its first blank; false (and nothing changed) when it has none.
+bool SplitAtFirstBlank(const Text& text, Text& before, Text& after);
+
+// Minute of day of an "HH:MM" time: the number of characters 1-2 x 60 + that of the last two.
+Int16 LogonMinuteOf(std::string_view time);
+// LogonTimeText = the first five characters of the line with blanks removed; LogonMinute from it.
+void SetLogonTimeFromLine(std::string_view line);
+// The values of a format that says nothing about earlier calls: ScreenOn on, the log-on now,
+// TimesOn 1 and the given date of the last call.
+void SetFreshCallValues(const Text& lastCallDate);
+
+// A line starting MM/DD/YY as MM-DD-YY: its first eight characters with "/" turned into "-".
+Text DashedDate(std::string_view line);
+// Today as MM-DD-YY.
+Text TodayShortDate();
+
+// The port number of a COM-port line: "COM" (any letter case) or nothing, then digits, then an
+// optional ":" ("COM2:", "com2", "2" all give 2); -1 when the line has another form.
+Int16 PortNumberOf(std::string_view line);
+
+// "0" for the speed "LOCAL", else the speed as it stands.
+Text ZeroWhenLocal(const Text& rate);
+
+// A value computed from a drop-file number, held at the int16 field's nearest limit.
+Int16 HeldInt16(std::int64_t value);
+
+}  // namespace lintel

@@ -1,0 +1,117 @@
+// The transport over plain descriptors (standard input and output, an inherited socket or
+// terminal). Reads never block: poll() says whether bytes wait, and they are read in blocks into
+// a small buffer, which is also how end of file shows up as a lost carrier.
+#include "platform/fd_transport.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/descriptor_io.h"
+
+namespace lintel {
+
+namespace {
+
+bool IsSocket(int fd) {
+  struct stat info {};
+  return fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+bool SameFile(int a, int b) {
+  struct stat first {
+  }, second{};
+  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+// Drops this process's hold on `fd` by putting /dev/null in its place, so the descriptor number
+// is never handed to a later open (standard input and output must stay valid).
+void Release(int fd) {
+  int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (null < 0) {
+    close(fd);
+    return;
+  }
+  if (null != fd) {
+    dup2(null, fd);
+    close(null);
+  }
+}
+
+}  // namespace
+
+FdTransport::FdTransport(int readFd, int writeFd)
+    : readFd_(readFd), writeFd_(writeFd), writeIsSocket_(IsSocket(writeFd)) {}
+
+bool FdTransport::Send(std::string_view bytes) {
+  if (closed_ || lost_) return false;
+  if (!WriteAll(writeFd_, bytes, writeIsSocket_, [this] { return CarrierPresent(); })) lost_ = true;
+  return !lost_;
+}
+
+int FdTransport::ReadByte() {
+  if (!ByteWaiting()) return -1;
+  return buffer_[next_++];
+}
+
+bool FdTransport::ByteWaiting() {
+  Fill();
+  return next_ < end_;
+}
+
+bool FdTransport::CarrierPresent() {
+  Fill();
+  return !lost_ && !closed_;
+}
+
+void FdTransport::SetDtr(bool on) {
+  if (!on && !closed_) CloseConnection();
+}
+
+void FdTransport::Flush() {
+  for (;;) {
+    next_ = end_;  // drops what the buffer holds
+    Fill();
+    if (next_ == end_) return;
+  }
+}
+
+void FdTransport::Fill() {
+  if (next_ < end_ || lost_ || closed_) return;
+  short events = PollEvents(readFd_, POLLIN, 0);
+  if (events & (POLLERR | POLLNVAL)) {
+    lost_ = true;
+    return;
+  }
+  if (!(events & (POLLIN | POLLHUP))) return;
+  ssize_t count = read(readFd_, buffer_.data(), buffer_.size());
+  if (count > 0) {
+    next_ = 0;
+    end_ = static_cast<std::size_t>(count);
+  } else if (count == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+    lost_ = true;
+  }
+}
+
+// Ends the connection as a hang-up would: a socket is shut down for both sides, and every
+// descriptor of this process that refers to the connection is released.
+void FdTransport::CloseConnection() {
+  if (IsSocket(readFd_)) shutdown(readFd_, SHUT_RDWR);
+  if (writeFd_ != readFd_ && writeIsSocket_) shutdown(writeFd_, SHUT_RDWR);
+  for (int standard = 0; standard <= 2; ++standard) {
+    if (standard != readFd_ && standard != writeFd_ && SameFile(standard, readFd_)) {
+      Release(standard);
+    }
+  }
+  if (writeFd_ != readFd_) Release(writeFd_);
+  Release(readFd_);
+  closed_ = true;
+  next_ = end_ = 0;
+}
+
+}  // namespace lintel

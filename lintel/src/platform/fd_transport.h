@@ -1,0 +1,40 @@
+// The transport over plain descriptors: standard input and output, or a socket or terminal the
+// BBS passed down. The caller is gone at end of file, on a hang-up or a broken connection;
+// dropping DTR closes the connection. The descriptors are otherwise left open, so the link can
+// be opened on them again.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "lintel/transport.h"
+
+namespace lintel {
+
+class FdTransport final : public Transport {
+ public:
+  FdTransport(int readFd, int writeFd);
+  bool Send(std::string_view bytes) override;
+  int ReadByte() override;
+  bool ByteWaiting() override;
+  bool CarrierPresent() override;
+  void SetDtr(bool on) override;
+  void Flush() override;
+  int PollFd() const override { return closed_ ? -1 : readFd_; }
+
+ private:
+  // Reads what has arrived into the buffer when it is empty; notes end of file and errors.
+  void Fill();
+  void CloseConnection();
+
+  int readFd_;
+  int writeFd_;
+  bool writeIsSocket_;
+  bool lost_ = false;
+  bool closed_ = false;
+  std::array<unsigned char, 512> buffer_{};
+  std::size_t next_ = 0;
+  std::size_t end_ = 0;
+};
+
+}  // namespace lintel

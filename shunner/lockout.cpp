@@ -1,0 +1,113 @@
+// The lock-out procedure: the door's identity, its settings ("sysop.cfg"), the list check
+// against "shunner.lst", the visit log "shunner.log", the flag file "bad.bad" and the two ways of
+// turning a listed caller away (the fake modem error, or the sysop's text file).
+#include "lockout.h"
+
+#include "lintel/clock.h"
+#include "lintel/console.h"
+#include "lintel/door.h"
+#include "lintel/errors.h"
+#include "lintel/files.h"
+#include "lintel/item_reader.h"
+#include "lintel/output.h"
+#include "lintel/screen_control.h"
+#include "lintel/session.h"
+
+namespace shunner {
+
+namespace {
+
+using lintel::Session;
+using lintel::Text;
+
+constexpr const char* kSettingsFile = "sysop.cfg";
+constexpr const char* kListFile = "shunner.lst";
+constexpr const char* kLogFile = "shunner.log";
+constexpr const char* kFlagFile = "bad.bad";
+constexpr lintel::Int16 kPauseSeconds = 5;
+
+struct Settings {
+  bool showFile = false;  // mode "C": show the sysop's file; any other mode: the fake error
+  Text filePath;
+};
+
+Settings ReadSettings() {
+  lintel::ItemReader items(kSettingsFile);
+  Settings settings;
+  settings.showFile = lintel::UpperCase(items.Next()) == "C";
+  if (settings.showFile) settings.filePath = items.Next();
+  return settings;
+}
+
+// Whether a line of the list, upper-cased, equals the caller's name upper-cased; lines are
+// compared whole, blanks included. Only a line of the name's length needs upper-casing.
+bool CallerIsListed() {
+  const Text name = lintel::UpperCase(Session.UserName);
+  lintel::LineReader list(kListFile);
+  for (Text line; list.Next(line);)
+    if (line.size() == name.size() && lintel::UpperCase(line) == name) return true;
+  return false;
+}
+
+// Both lines in one append, so that nodes sharing the log never interleave them.
+void LogGoodUser() {
+  lintel::AppendToFile(kLogFile, Session.UserName + " entered the door on " + lintel::DateText() +
+                                     " at " + lintel::TimeText() + ".\r\nHe's a good user!\r\n");
+}
+
+void LogLockOut() {
+  lintel::AppendLine(kLogFile, Session.UserName + " was locked out!");
+  lintel::ReplaceFile(kFlagFile, lintel::DateText() + "\r\n");
+}
+
+// A line on the sysop's screen only, through the program's own screen writer.
+void SysopLine(const Text& text) {
+  lintel::Screen().Print(text);
+  lintel::Screen().LineEnd();
+  lintel::PresentScreen();
+}
+
+[[noreturn]] void ShowFakeError() {
+  SysopLine("SysOp -- your user cannot see this. We are pausing the door here");
+  SysopLine("for 5 seconds to make it look like something has happened.");
+  lintel::Delay(kPauseSeconds);
+  SysopLine("Now we're telling the user there is a problem....");
+  lintel::ShowText("COM Port Error: Returning to BBS!", 12, 0, 1, 1, 14, 1, 0, 1, 0);
+  lintel::EndSession("N");
+}
+
+// The sysop's text file needs the framework's file display, which this build does not have: the
+// door ends through the error trap rather than show nothing.
+[[noreturn]] void ShowSysopFile(const Text& path) {
+  lintel::RaiseError(lintel::kIllegalFunctionCall, 0,
+                     "showing the text file " + path + " (sysop.cfg mode C) is not available");
+}
+
+}  // namespace
+
+void ShunnerMain() {
+  Session.DoorName = "Shunner";
+  Session.DoorVersion = " v2.20";
+  Session.DoorFileBase = "SHUNNER";
+  Session.IdleLimit = 240;
+  lintel::StartUp();
+  lintel::CloseConfigFile();
+  Session.ColourOn = lintel::kOn;
+  Session.AnsiOn = lintel::kOn;
+  const Settings settings = ReadSettings();
+  lintel::AppendToFile(kLogFile, "");  // the log must take appends before anything is shown
+  lintel::ClearScreen(0);
+  if (!CallerIsListed()) {
+    LogGoodUser();
+    lintel::EndSession("N");
+  }
+  if (!settings.showFile) {
+    LogLockOut();
+    ShowFakeError();
+  }
+  lintel::ClearScreen(0);
+  LogLockOut();
+  ShowSysopFile(settings.filePath);
+}
+
+}  // namespace shunner

@@ -1,0 +1,218 @@
+// The descriptor transport over socket pairs, pipes and a pseudo-terminal: bytes both ways, the
+// ways a caller goes missing, hanging up by dropping DTR, and flushing.
+#include "platform/fd_transport.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <thread>
+
+#include "fakes.h"
+#include "lintel/serial_link.h"
+
+namespace lintel {
+namespace {
+
+// The door's end and the caller's end of a connection.
+struct Connection {
+  int doorRead = -1;
+  int doorWrite = -1;
+  int callerRead = -1;
+  int callerWrite = -1;
+};
+
+Connection SocketConnection() {
+  int fds[2];
+  EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  return {fds[0], fds[0], fds[1], fds[1]};
+}
+
+// Like standard input and output on pipes: one pipe to the door, one back.
+Connection PipeConnection() {
+  int toDoor[2], fromDoor[2];
+  EXPECT_EQ(pipe(toDoor), 0);
+  EXPECT_EQ(pipe(fromDoor), 0);
+  return {toDoor[0], fromDoor[1], fromDoor[0], toDoor[1]};
+}
+
+void CloseAll(std::initializer_list<int> fds) {
+  for (int fd : fds) {
+    if (fd >= 0) close(fd);
+  }
+}
+
+std::string ReadAvailable(int fd) {
+  std::string got;
+  char buffer[4096];
+  pollfd entry{fd, POLLIN, 0};
+  while (poll(&entry, 1, 0) > 0) {
+    ssize_t count = read(fd, buffer, sizeof buffer);
+    if (count <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(count));
+  }
+  return got;
+}
+
+void Write(int fd, const std::string& bytes) {
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+class FdTransportTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    oldPipe_ = std::signal(SIGPIPE, SIG_IGN);
+    c_ = std::string(GetParam()) == "socket" ? SocketConnection() : PipeConnection();
+  }
+  void TearDown() override {
+    CloseAll({c_.doorRead, c_.doorWrite == c_.doorRead ? -1 : c_.doorWrite, c_.callerRead,
+              c_.callerWrite == c_.callerRead ? -1 : c_.callerWrite});
+    std::signal(SIGPIPE, oldPipe_);
+  }
+  void CloseCaller() {
+    close(c_.callerRead);
+    if (c_.callerWrite != c_.callerRead) close(c_.callerWrite);
+    c_.callerRead = c_.callerWrite = -1;
+  }
+
+  Connection c_;
+
+ private:
+  void (*oldPipe_)(int) = nullptr;
+};
+
+TEST_P(FdTransportTest, CarriesBytesBothWays) {
+  FdTransport door(c_.doorRead, c_.doorWrite);
+  EXPECT_FALSE(door.ByteWaiting());
+  EXPECT_EQ(door.ReadByte(), -1);
+  ASSERT_TRUE(door.Send(std::string("hello\0\xff", 7)));
+  EXPECT_EQ(ReadAvailable(c_.callerRead), std::string("hello\0\xff", 7));
+  Write(c_.callerWrite, "a\xff\r");
+  EXPECT_TRUE(door.ByteWaiting());
+  EXPECT_EQ(door.ReadByte(), 'a');
+  EXPECT_EQ(door.ReadByte(), 255);
+  EXPECT_EQ(door.ReadByte(), '\r');
+  EXPECT_EQ(door.ReadByte(), -1);
+  EXPECT_TRUE(door.CarrierPresent());
+  EXPECT_EQ(door.PollFd(), c_.doorRead);
+}
+
+// A non-blocking descriptor fills up; the send waits for room and goes on.
+TEST_P(FdTransportTest, SendsMoreThanTheKernelBuffersAtOnce) {
+  FdTransport door(c_.doorRead, c_.doorWrite);
+  fcntl(c_.doorWrite, F_SETFL, fcntl(c_.doorWrite, F_GETFL) | O_NONBLOCK);
+  std::string big(1 << 20, 'x');
+  std::size_t received = 0;
+  std::thread caller([&] {
+    char buffer[65536];
+    ssize_t count;
+    while (received < big.size() && (count = read(c_.callerRead, buffer, sizeof buffer)) > 0) {
+      received += static_cast<std::size_t>(count);
+    }
+  });
+  EXPECT_TRUE(door.Send(big));
+  caller.join();
+  EXPECT_EQ(received, big.size());
+}
+
+TEST_P(FdTransportTest, BytesSentBeforeAHangUpAreStillRead) {
+  FdTransport door(c_.doorRead, c_.doorWrite);
+  Write(c_.callerWrite, "bye");
+  CloseCaller();
+  EXPECT_EQ(door.ReadByte(), 'b');
+  EXPECT_EQ(door.ReadByte(), 'y');
+  EXPECT_EQ(door.ReadByte(), 'e');
+  EXPECT_EQ(door.ReadByte(), -1);
+  EXPECT_FALSE(door.CarrierPresent());
+}
+
+TEST_P(FdTransportTest, ACallerWhoHungUpIsALostCarrier) {
+  FdTransport door(c_.doorRead, c_.doorWrite);
+  CloseCaller();
+  EXPECT_FALSE(door.CarrierPresent());
+  EXPECT_FALSE(door.ByteWaiting());
+}
+
+// The process survives the write (SIGPIPE is ignored as in the door, and sockets never raise
+// it) and the write reports the loss.
+TEST_P(FdTransportTest, WritingToAClosedPeerReportsTheLoss) {
+  FdTransport door(c_.doorRead, c_.doorWrite);
+  CloseCaller();
+  EXPECT_FALSE(door.Send("anyone there?"));
+  EXPECT_FALSE(door.CarrierPresent());
+}
+
+TEST_P(FdTransportTest, DroppingDtrClosesTheConnection) {
+  FdTransport door(c_.doorRead, c_.doorWrite);
+  door.SetDtr(false);
+  char byte;
+  EXPECT_EQ(read(c_.callerRead, &byte, 1), 0);  // the caller sees end of file
+  EXPECT_FALSE(door.CarrierPresent());
+  EXPECT_FALSE(door.Send("x"));
+  EXPECT_EQ(door.PollFd(), -1);
+  door.SetDtr(true);
+  EXPECT_FALSE(door.CarrierPresent());
+  // The descriptor numbers stay taken (by /dev/null), so no later open reuses them.
+  struct stat info {};
+  ASSERT_EQ(fstat(c_.doorRead, &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
+}
+
+TEST_P(FdTransportTest, FlushDiscardsEverythingReceived) {
+  FdTransport door(c_.doorRead, c_.doorWrite);
+  Write(c_.callerWrite, std::string(3000, 'j'));
+  EXPECT_TRUE(door.ByteWaiting());
+  door.Flush();
+  EXPECT_FALSE(door.ByteWaiting());
+  Write(c_.callerWrite, "k");
+  EXPECT_EQ(door.ReadByte(), 'k');
+  EXPECT_TRUE(door.CarrierPresent());
+}
+
+TEST_P(FdTransportTest, ClosingTheTransportKeepsTheConnection) {
+  { FdTransport first(c_.doorRead, c_.doorWrite); }
+  FdTransport again(c_.doorRead, c_.doorWrite);
+  EXPECT_TRUE(again.Send("still here"));
+  EXPECT_EQ(ReadAvailable(c_.callerRead), "still here");
+}
+
+INSTANTIATE_TEST_SUITE_P(Connections, FdTransportTest, ::testing::Values("socket", "pipe"));
+
+TEST(FdTransportTerminal, AHungUpTerminalIsALostCarrier) {
+  int master, slave;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  FdTransport door(slave, slave);
+  EXPECT_TRUE(door.CarrierPresent());
+  close(master);
+  EXPECT_FALSE(door.CarrierPresent());
+  EXPECT_FALSE(door.Send("x"));
+  close(slave);
+}
+
+// The serial-link operations on a real descriptor transport.
+class FdTransportLinkTest : public testing::FrameworkTest {};
+
+TEST_F(FdTransportLinkTest, ServesTheSerialLink) {
+  Connection c = SocketConnection();
+  UseTransportFactory([&](Int16) { return std::make_unique<FdTransport>(c.doorRead, c.doorRead); });
+  ComOpen(1, 0, 8, 0, 0, kRtsCts);
+  EXPECT_EQ(ComPollFd(), c.doorRead);
+  ComSendString("Welcome");
+  EXPECT_EQ(ReadAvailable(c.callerRead), "Welcome");
+  Write(c.callerWrite, "y");
+  EXPECT_EQ(ComCharReady(), 1);
+  EXPECT_EQ(ComReadByte(), 'y');
+  ComSetDtr(0);
+  EXPECT_EQ(ComCarrierLost(), 1);
+  ComClose();
+  CloseAll({c.doorRead, c.callerRead});
+}
+
+}  // namespace
+}  // namespace lintel

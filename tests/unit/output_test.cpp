@@ -1,0 +1,292 @@
+// ShowText and NewLines: the bytes each kind of caller receives, the tracked cursor, and what the
+// local screen shows.
+#include "lintel/output.h"
+
+#include <gtest/gtest.h>
+
+#include "caller_screen.h"
+#include "fakes.h"
+#include "lintel/console.h"
+#include "lintel/serial_link.h"
+
+namespace lintel {
+namespace {
+
+Text E(const Text& rest) {
+  return "\x1b" + rest;
+}
+
+// A remote ANSI colour caller on an open link, the local screen off, the cursor home.
+class OutputTest : public testing::FrameworkTest {
+ protected:
+  void SetUp() override {
+    FrameworkTest::SetUp();
+    Session.LocalMode = 0;
+    Session.ScreenOn = kOff;
+    Session.AnsiOn = kOn;
+    Session.ColourOn = kOn;
+    Session.CursorRow = 1;
+    Session.CursorCol = 1;
+    ComOpen(1, 0, 8, 0, 0, kRtsCts);
+    line->sent.clear();
+  }
+  void TearDown() override {
+    ComClose();
+    FrameworkTest::TearDown();
+  }
+
+  // ShowText with the common arguments defaulted.
+  static void Show(const Text& text, Int16 row = 0, Int16 col = 0, Int16 centre = 0) {
+    ShowText(text, 14, 1, 0, 0, row, col, 0, centre, 0);
+  }
+};
+
+using ShowTextTest = OutputTest;
+using NewLinesTest = OutputTest;
+
+struct CallerCase {
+  const char* name;
+  Int16 ansiOn;
+  Int16 colourOn;
+  Text expected;
+};
+
+TEST_F(ShowTextTest, SendsWhatEachKindOfCallerTakes) {
+  const CallerCase cases[] = {
+      {"ANSI colour", kOn, kOn,
+       E("[5;10f") + E("[1;33;44m") + "Say " + E("[0m") + E("[0;36;44m") + "hi" + E("[0m") +
+           E("[1;33;44m") + "!" + E("[0m")},
+      {"ANSI without colour", kOn, kOff, E("[5;10f") + "Say hi!" + E("[0m")},
+      {"ANSI with colour 1 counts as no colour", kOn, 1, E("[5;10f") + "Say hi!" + E("[0m")},
+      {"plain", kOff, kOn, "Say hi!"},
+      {"AnsiOn 1 counts as plain", 1, kOn, "Say hi!"},
+  };
+  for (const auto& c : cases) {
+    line->sent.clear();
+    Session.AnsiOn = c.ansiOn;
+    Session.ColourOn = c.colourOn;
+    Show("Say *@hi@!", 5, 10);
+    EXPECT_EQ(line->sent, c.expected) << c.name;
+    EXPECT_EQ(Session.CursorRow, 5) << c.name;
+    EXPECT_EQ(Session.CursorCol, 17) << c.name;
+  }
+}
+
+TEST_F(ShowTextTest, TheCallerSeesTheTextInItsColoursAtThePosition) {
+  Show("Say @hi@!", 5, 10);
+  testing::CallerScreen caller;
+  caller.Feed(line->sent);
+  EXPECT_EQ(caller.Row(5), Text(9, ' ') + "Say hi!");
+  EXPECT_EQ(caller.Foreground(5, 10), 14);
+  EXPECT_EQ(caller.Background(5, 10), 1);
+  EXPECT_EQ(caller.Foreground(5, 14), 11);
+  EXPECT_EQ(caller.Foreground(5, 16), 14);
+}
+
+TEST_F(ShowTextTest, TheCentredPromptShowsABlinkingWord) {
+  ShowText(" Press <%}ENTER}> to Continue ", 12, 0, 0, 0, 23, 1, 0, 1, 0);
+  testing::CallerScreen caller;
+  caller.Feed(line->sent);
+  EXPECT_EQ(caller.Row(23), Text(25, ' ') + " Press <ENTER> to Continue");
+  EXPECT_EQ(caller.Foreground(23, 28), 12);
+  EXPECT_FALSE(caller.Blinking(23, 28));
+  EXPECT_EQ(caller.Foreground(23, 34), 15);
+  EXPECT_TRUE(caller.Blinking(23, 34));
+  EXPECT_FALSE(caller.Blinking(23, 39));
+  EXPECT_EQ(Session.CursorCol, 53);
+}
+
+struct PositionCase {
+  Int16 row;
+  Int16 col;
+  const char* position;
+};
+
+TEST_F(ShowTextTest, RowAndColumnAreClampedToTheTextArea) {
+  const PositionCase cases[] = {
+      {30, 90, "[23;80f"}, {-4, -7, "[1;1f"},         {23, 80, "[23;80f"},
+      {24, 81, "[23;80f"}, {32767, -32768, "[23;1f"},
+  };
+  for (const auto& c : cases) {
+    line->sent.clear();
+    Show("", c.row, c.col);
+    EXPECT_EQ(line->sent.substr(0, line->sent.find('f') + 1), E(c.position))
+        << c.row << "," << c.col;
+  }
+  EXPECT_EQ(Session.CursorRow, 23);
+}
+
+TEST_F(ShowTextTest, ZeroRowAndColumnContinueWhereTheLastTextEnded) {
+  Show("abc", 3, 1);
+  line->sent.clear();
+  Show("def");
+  EXPECT_EQ(line->sent.substr(0, 6), E("[3;4f"));
+  testing::CallerScreen caller;
+  caller.Feed(E("[3;1fabc") + line->sent);
+  EXPECT_EQ(caller.Row(3), "abcdef");
+}
+
+struct CentreCase {
+  std::size_t length;
+  Int16 centre;
+  const char* position;
+};
+
+TEST_F(ShowTextTest, CentringDependsOnThePlainLength) {
+  const CentreCase cases[] = {
+      {20, 1, "[4;30f"}, {27, 1, "[4;26f"}, {0, 1, "[4;40f"},  {78, 1, "[4;1f"},
+      {79, 1, "[4;1f"},  {80, 1, "[4;1f"},  {81, 1, "[4;7f"},  {77, 1, "[4;1f"},
+      {76, 1, "[4;2f"},  {20, 2, "[4;7f"},  {20, -1, "[4;7f"},
+  };
+  for (const auto& c : cases) {
+    line->sent.clear();
+    // Markup does not count towards the length.
+    Show("%@" + Text(c.length, 'x'), 4, 7, c.centre);
+    EXPECT_EQ(line->sent.substr(0, line->sent.find('f') + 1), E(c.position))
+        << c.length << " centre " << c.centre;
+  }
+}
+
+TEST_F(ShowTextTest, TheColumnAdvancesByThePlainLengthAndStopsAt80) {
+  Show("~abc~", 2, 10);
+  EXPECT_EQ(Session.CursorCol, 13);
+  Show(Text(100, 'x'), 2, 1);
+  EXPECT_EQ(Session.CursorCol, 80);
+  EXPECT_EQ(Session.CursorRow, 2);
+  Show("more");
+  EXPECT_EQ(Session.CursorCol, 80);
+}
+
+TEST_F(ShowTextTest, BeepAddsABellForTheCallerOnly) {
+  Session.ScreenOn = kOn;
+  ShowText("Wake", 12, 0, 0, 1, 1, 1, 0, 0, 0);
+  EXPECT_EQ(line->sent, E("[1;1f") + E("[1;31;40m") + "Wake" + E("[0m") + "\a");
+  EXPECT_EQ(Screen().BellCount(), 0);
+  EXPECT_EQ(Screen().RowText(1).substr(0, 4), "Wake");
+}
+
+TEST_F(ShowTextTest, BlinkMakesTheCallsOwnTextBlink) {
+  ShowText("x", 3, 0, 1, 0, 1, 1, 0, 0, 0);
+  EXPECT_EQ(line->sent, E("[1;1f") + E("[5;36;40m") + "x" + E("[0m"));
+}
+
+TEST_F(ShowTextTest, CaseModeConvertsLettersOnly) {
+  const struct {
+    Int16 mode;
+    const char* expected;
+  } cases[] = {
+      {1, "MIXED 42 TEXT!"}, {-1, "mixed 42 text!"}, {2, "MiXed 42 Text!"}, {0, "MiXed 42 Text!"}};
+  Session.AnsiOn = kOff;
+  for (const auto& c : cases) {
+    line->sent.clear();
+    ShowText("MiXed 42 Text!", 7, 0, 0, 0, 1, 1, 0, 0, c.mode);
+    EXPECT_EQ(line->sent, c.expected) << c.mode;
+  }
+}
+
+TEST_F(ShowTextTest, RawTextSuppressesSpansForOneCall) {
+  Session.RawText = 1;
+  Show("@x@", 1, 1);
+  EXPECT_EQ(line->sent, E("[1;1f") + E("[1;33;44m") + "@x@" + E("[0m"));
+  EXPECT_EQ(Session.RawText, 0);
+  line->sent.clear();
+  Show("@x@", 1, 1);
+  EXPECT_NE(line->sent.find(E("[1;36;44m") + "x"), Text::npos);
+}
+
+TEST_F(ShowTextTest, NewlineEndsTheLineAfterTheText) {
+  ShowText("Hi", 7, 0, 0, 0, 4, 5, 1, 0, 0);
+  EXPECT_EQ(line->sent, E("[4;5f") + E("[0;37;40m") + "Hi" + E("[0m") + "\r\n");
+  EXPECT_EQ(Session.CursorRow, 5);
+  EXPECT_EQ(Session.CursorCol, 1);
+}
+
+TEST_F(ShowTextTest, OnlyLocalModeZeroReachesTheCaller) {
+  for (Int16 mode : {1, -1, 2}) {
+    Session.LocalMode = mode;
+    ShowText("quiet", 7, 0, 0, 1, 1, 1, 1, 0, 0);
+    EXPECT_EQ(line->sent, "") << mode;
+  }
+}
+
+TEST_F(ShowTextTest, TheLocalScreenShowsTheTextWhenScreenOnIsExactlyOn) {
+  Session.ScreenOn = 1;
+  Show("Hidden", 5, 10);
+  EXPECT_EQ(Screen().RowText(5), Text(80, ' '));
+  Session.ScreenOn = kOn;
+  Show("Hello", 5, 10);
+  EXPECT_EQ(Screen().RowText(5).substr(9, 5), "Hello");
+  EXPECT_EQ(Screen().At(5, 10).attr, 0x1E);  // yellow on blue
+  EXPECT_EQ(Screen().WriterAttribute(), 0x0F);
+}
+
+TEST_F(ShowTextTest, APlainCallerStillMovesTheLocalCursor) {
+  Session.ScreenOn = kOn;
+  Session.AnsiOn = kOff;
+  Show("Hello", 6, 20);
+  EXPECT_EQ(line->sent, "Hello");
+  EXPECT_EQ(Screen().RowText(6).substr(19, 5), "Hello");
+}
+
+bool carrierHandled = false;
+void NoteCarrierLoss() {
+  carrierHandled = true;
+}
+
+TEST_F(ShowTextTest, ALostCarrierIsHandledRightAfterTheSend) {
+  carrierHandled = false;
+  CarrierLostEvent(NoteCarrierLoss);
+  EnableCarrierLostEvent();
+  line->carrier = false;
+  Show("gone", 1, 1);
+  EXPECT_TRUE(carrierHandled);
+}
+
+TEST_F(NewLinesTest, EachBreakSendsCrLfAndMovesDownARow) {
+  Session.CursorRow = 10;
+  Session.CursorCol = 33;
+  NewLines(3);
+  EXPECT_EQ(line->sent, "\r\n\r\n\r\n");
+  EXPECT_EQ(Session.CursorRow, 13);
+  EXPECT_EQ(Session.CursorCol, 1);
+}
+
+TEST_F(NewLinesTest, AtTheBottomRowEachBreakSendsCrLfTwice) {
+  Session.CursorRow = 22;
+  NewLines(2);
+  EXPECT_EQ(line->sent, "\r\n\r\n\r\n");
+  EXPECT_EQ(Session.CursorRow, 23);
+  line->sent.clear();
+  Session.InputText = "\r";
+  NewLines(1);
+  EXPECT_EQ(line->sent, "\r\n");
+  EXPECT_EQ(Session.CursorRow, 23);
+}
+
+TEST_F(NewLinesTest, ACountBelowOneChangesNothing) {
+  Session.CursorRow = 5;
+  Session.CursorCol = 40;
+  for (Int16 n : {0, -1, -32768}) {
+    NewLines(n);
+    EXPECT_EQ(line->sent, "") << n;
+    EXPECT_EQ(Session.CursorRow, 5) << n;
+    EXPECT_EQ(Session.CursorCol, 40) << n;
+  }
+}
+
+TEST_F(NewLinesTest, LocalLineEndsGoThroughTheScreenWriter) {
+  Session.ScreenOn = kOn;
+  Session.LocalMode = 1;
+  Screen().SetScrollWindow(1, 23);
+  Show("top", 22, 1);
+  NewLines(1);
+  EXPECT_EQ(Screen().CursorRow(), 23);
+  EXPECT_EQ(Screen().CursorCol(), 1);
+  NewLines(1);  // scrolls the text area
+  EXPECT_EQ(Screen().RowText(21).substr(0, 3), "top");
+  EXPECT_EQ(Session.CursorRow, 23);
+  EXPECT_EQ(line->sent, "");
+}
+
+}  // namespace
+}  // namespace lintel

@@ -1,0 +1,122 @@
+// The door's entry function: the command tail, the exit status of every way out, the error
+// trap and the signals.
+#include <csignal>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "fakes.h"
+#include "lintel/door.h"
+#include "lintel/errors.h"
+#include "lintel/serial_link.h"
+
+namespace lintel {
+namespace {
+
+class RunDoorTest : public testing::FrameworkTest {
+ protected:
+  void SetUp() override {
+    FrameworkTest::SetUp();
+    setenv("LINTEL_CONSOLE", "none", 1);  // never take over the terminal the tests run on
+  }
+  void TearDown() override {
+    unsetenv("LINTEL_CONSOLE");
+    FrameworkTest::TearDown();
+  }
+
+  int Run(std::vector<std::string> args, DoorMain doorMain) {
+    std::vector<char*> argv{const_cast<char*>("door")};
+    for (std::string& arg : args) argv.push_back(arg.data());
+    return RunDoor(static_cast<int>(argv.size()), argv.data(), doorMain);
+  }
+};
+
+TEST(RunDoorTail, JoinsTheArgumentsByBlanks) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string tail;
+  };
+  const Case cases[] = {
+      {{"door.cfg", "/4"}, "DOOR.CFG /4"},
+      {{}, ""},
+      {{"  local"}, "LOCAL"},
+      {{" ", "door.cfg"}, "DOOR.CFG"},
+      {{"a", "", "b"}, "A  B"},
+      {{"door.cfg "}, "DOOR.CFG "},
+      {{"caf\xe9", "/%irq%"}, "CAF\xe9 /%IRQ%"},  // only a-z change
+      {{"C:\\Doors\\x.cfg"}, "C:\\DOORS\\X.CFG"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    std::vector<char*> argv{const_cast<char*>("door")};
+    for (std::string& arg : args) argv.push_back(arg.data());
+    EXPECT_EQ(CommandTailFrom(static_cast<int>(argv.size()), argv.data()), c.tail);
+  }
+}
+
+TEST_F(RunDoorTest, KeepsTheCommandTailForTheSession) {
+  Run({"door.cfg", "local"}, [] {});
+  EXPECT_EQ(Session.CommandTail, "DOOR.CFG LOCAL");
+}
+
+TEST_F(RunDoorTest, ExitStatusOfEveryWayOut) {
+  EXPECT_EQ(Run({}, [] {}), 0);
+  EXPECT_EQ(Run({}, [] { throw DoorExit{42}; }), 42);
+  EXPECT_EQ(Run({},
+                [] {
+                  SetExitCode(3);
+                  EndProgram();
+                }),
+            3);
+  ResetExitCode();
+  EXPECT_EQ(Run({}, [] { SetExitCode(5); }), 5);  // a normal return keeps the chosen code
+}
+
+TEST_F(RunDoorTest, ReportsARunTimeFailure) {
+  EXPECT_EQ(Run({}, [] { RaiseError(kDiskFull, 7); }), 0);
+  EXPECT_EQ(dir.Read("LINTEL.ERR"),
+            "Lintel: ERROR #  61  in Line 7  ON 12-20-1994 AT 13:05:09\r\n");
+}
+
+TEST_F(RunDoorTest, ReportsOutOfMemory) {
+  EXPECT_EQ(Run({}, [] { throw std::bad_alloc(); }), 0);
+  EXPECT_EQ(dir.Read("LINTEL.ERR"), "Lintel: ERROR #  7  in Line 0  ON 12-20-1994 AT 13:05:09\r\n");
+}
+
+TEST_F(RunDoorTest, RunsStartUpUnderTheTrap) {
+  EXPECT_EQ(Run({"missing.cfg"}, StartUp), 0);
+  EXPECT_EQ(dir.Read("LINTEL.ERR"),
+            "Lintel: ERROR #  53  in Line 0  ON 12-20-1994 AT 13:05:09\r\n");
+}
+
+void (*HandlerOf(int signal))(int) {
+  struct sigaction current {};
+  sigaction(signal, nullptr, &current);
+  return current.sa_handler;
+}
+
+bool carrierLost = false;
+
+TEST_F(RunDoorTest, SignalsWhileTheDoorRuns) {
+  void (*pipeBefore)(int) = HandlerOf(SIGPIPE);
+  void (*hupBefore)(int) = HandlerOf(SIGHUP);
+  static bool pipeIgnored;
+  pipeIgnored = false;
+  carrierLost = false;
+  Run({}, [] {
+    pipeIgnored = HandlerOf(SIGPIPE) == SIG_IGN;
+    CarrierLostEvent([] { carrierLost = true; });
+    EnableCarrierLostEvent();
+    raise(SIGHUP);
+    raise(SIGTERM);
+    ServiceCarrierLost();
+  });
+  EXPECT_TRUE(pipeIgnored);
+  EXPECT_TRUE(carrierLost);  // the hang-up counted as a carrier loss
+  EXPECT_EQ(HandlerOf(SIGPIPE), pipeBefore);
+  EXPECT_EQ(HandlerOf(SIGHUP), hupBefore);
+}
+
+}  // namespace
+}  // namespace lintel

@@ -1,0 +1,449 @@
+// Start-up: the command tail, the configuration file, drop-file recognition, the local set-up,
+// the derived fields, the configuration stops and the link opened for a remote caller.
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/drop_file_formats.h"
+#include "core/error_trap.h"
+#include "fakes.h"
+#include "lintel/door.h"
+#include "lintel/files.h"
+#include "lintel/serial_link.h"
+#include "lintel/session.h"
+
+namespace lintel {
+namespace {
+
+// Sets an environment variable (or unsets it, for nullptr) for one test.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+std::string Row(int row) {
+  return Trim(Screen().RowText(row));
+}
+
+class StartUpTest : public testing::FrameworkTest {
+ protected:
+  // Runs StartUp under the error trap with the door's arguments; the exit code when it ended
+  // the program, nothing when it returned.
+  std::optional<int> Start(std::vector<std::string> args) {
+    std::vector<char*> argv{const_cast<char*>("door")};
+    for (std::string& arg : args) argv.push_back(arg.data());
+    Session.CommandTail = CommandTailFrom(static_cast<int>(argv.size()), argv.data());
+    try {
+      WithErrorTrap(StartUp);
+    } catch (const DoorExit& exit) {
+      return exit.code;
+    }
+    return std::nullopt;
+  }
+
+  void WriteConfig(const std::vector<Text>& lines, const std::string& name = "DOOR.CFG") {
+    dir.Write(name, JoinCrLf(lines));
+  }
+
+  void WriteDoorSys(const std::string& fixture, const std::string& name = "DOOR.SYS") {
+    dir.Write(name, testing::ReadFixture(fixture));
+  }
+
+  std::string ErrorLog() { return dir.Read("LINTEL.ERR"); }
+};
+
+// The command tail: which configuration file is read, the IRQ and local mode.
+struct TailCase {
+  std::vector<std::string> args;
+  const char* irqVariable;  // nullptr: IRQ unset
+  Int16 irq;
+  bool local;
+};
+
+class StartUpTailTest : public StartUpTest, public ::testing::WithParamInterface<TailCase> {};
+
+TEST_P(StartUpTailTest, ReadsTheCommandTail) {
+  const TailCase& c = GetParam();
+  ScopedEnv irq("IRQ", c.irqVariable);
+  // A configuration that names no known drop file stops right after reading it.
+  WriteConfig({"nothing.txt", "Test BBS", "Sam", "Sysop"});
+  std::optional<int> exit = Start(c.args);
+  EXPECT_EQ(Session.IrqNumber, c.irq);
+  if (c.local) {
+    EXPECT_FALSE(exit.has_value());
+    EXPECT_EQ(Session.UserName, "SysOp");
+    EXPECT_EQ(Session.DropFilePath, "");
+  } else {
+    EXPECT_EQ(exit, 0);
+    EXPECT_EQ(Session.DropFilePath, "NOTHING.TXT");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grammar, StartUpTailTest,
+                         ::testing::Values(TailCase{{"door.cfg", "/4"}, nullptr, 4, false},
+                                           TailCase{{"door.cfg"}, nullptr, 0, false},
+                                           TailCase{{"  door.cfg"}, nullptr, 0, false},
+                                           TailCase{{"door.cfg", "/12"}, nullptr, 1, false},
+                                           TailCase{{"door.cfg", "/X"}, nullptr, 0, false},
+                                           TailCase{{"door.cfg", "/"}, nullptr, 0, false},
+                                           TailCase{{"door.cfg", "/%irq%"}, "5", 5, false},
+                                           TailCase{{"door.cfg", "/%irq%"}, nullptr, 0, false},
+                                           TailCase{{"door.cfg", "%IRQ%"}, "5", 0, false},
+                                           TailCase{{"local"}, nullptr, 0, true},
+                                           TailCase{{"door.cfg", "Local"}, nullptr, 0, true},
+                                           TailCase{{"nolocalhere"}, nullptr, 0, true},
+                                           TailCase{{"LOCAL", "/3"}, nullptr, 3, true}));
+
+TEST_F(StartUpTest, SlashInTheConfigurationPathSetsTheIrqFromTheNextCharacter) {
+  ASSERT_EQ(Start({"C:/DOORS/X.CFG"}), 0);
+  EXPECT_EQ(Session.IrqNumber, 0);  // "D" is no digit
+  EXPECT_NE(ErrorLog().find("ERROR #  53  in Line 0  ON"), std::string::npos);
+}
+
+TEST_F(StartUpTest, SlashWithADigitInTheConfigurationPath) {
+  WriteConfig({"nothing.txt", "Test BBS", "Sam", "Sysop"}, "cfg/9/door.cfg");
+  ASSERT_EQ(Start({"cfg/9/door.cfg", "/4"}), 0);
+  EXPECT_EQ(Session.IrqNumber, 9);  // the character after the first "/"
+  EXPECT_EQ(Session.DropFilePath, "NOTHING.TXT");
+}
+
+TEST(StartUpRecognition, TableFindsEachFormatByTheEndOfThePath) {
+  struct Case {
+    const char* path;
+    Int16 type;
+  };
+  const Case cases[] = {
+      {"C:\\PCB\\PCBOARD.SYS", kPcboardSys},
+      {"USERS.SYS", kUsersSys},
+      {"C:\\BBS\\DOOR.SYS", kDoorSys},
+      {"C:\\BBS\\MYDOOR.SYS", kDoorSys},
+      {"CALLINFO.BBS", kCallInfoBbs},
+      {"CHAIN.TXT", kChainTxt},
+      {"C:\\BBS\\DORINFO1.DEF", kDorInfoDef},
+      {"DORINFOA.DEF", kDorInfoDef},
+      {"X\\DORINFO\\A", kDorInfoDef},
+      {"SFDOORS.DAT", kSfDoorsDat},
+      {"C:\\BBS\\USERINFO.DAT", kUserInfoDat},
+      {"GTUSER.BBS", kGtUserBbs},
+      {"TRIBBS.SYS", kTriBbsSys},
+  };
+  for (const Case& c : cases) {
+    const DropFileFormat* format = FormatForPath(c.path);
+    ASSERT_NE(format, nullptr) << c.path;
+    EXPECT_EQ(format->type, c.type) << c.path;
+    EXPECT_EQ(FormatOfType(c.type), format) << c.path;
+  }
+  for (const char* path : {"", "DOOR.SYS.BAK", "DORINFO1.DEF\\LONGER.TXT", "door.sys"})
+    EXPECT_EQ(FormatForPath(path), nullptr) << path;
+}
+
+TEST(StartUpRecognition, OnlyChainTxtAndGtUserAreNotWrittenBack) {
+  for (Int16 type = kPcboardSys; type <= kTriBbsSys; ++type) {
+    const DropFileFormat* format = FormatOfType(type);
+    ASSERT_NE(format, nullptr) << type;
+    EXPECT_EQ(format->write == nullptr, type == kChainTxt || type == kGtUserBbs) << type;
+  }
+  EXPECT_EQ(FormatOfType(kNoDropFile), nullptr);
+  EXPECT_EQ(FormatOfType(11), nullptr);
+}
+
+// Start-up calls the reader of the recognised format, which sets DropFileType first (here the
+// drop file is missing, so each reader then ends the door through its existence check).
+TEST_F(StartUpTest, CallsTheReaderOfTheRecognisedFormat) {
+  struct Case {
+    const char* name;
+    Int16 type;
+  };
+  const Case cases[] = {
+      {"pcboard.sys", kPcboardSys},   {"users.sys", kUsersSys},   {"door.sys", kDoorSys},
+      {"callinfo.bbs", kCallInfoBbs}, {"chain.txt", kChainTxt},   {"dorinfo1.def", kDorInfoDef},
+      {"sfdoors.dat", kSfDoorsDat},   {"gtuser.bbs", kGtUserBbs}, {"tribbs.sys", kTriBbsSys}};
+  for (const Case& c : cases) {
+    Session.DropFileType = kNoDropFile;
+    WriteConfig({std::string("missing/") + c.name, "Test BBS", "Sam", "Sysop"});
+    Start({"door.cfg"});
+    EXPECT_EQ(Session.DropFileType, c.type) << c.name;
+    CloseConfigFile();
+  }
+}
+
+TEST_F(StartUpTest, UserInfoDatReadsTheDoorSysBesideItFirst) {
+  WriteDoorSys("realworld/synchronet/DOOR.SYS", "bbs/DOOR.SYS");
+  WriteConfig({"bbs/userinfo.dat", "Test BBS", "Sam", "Sysop"});
+  EXPECT_EQ(Start({"door.cfg"}), 0);          // USERINFO.DAT itself is missing
+  EXPECT_EQ(Session.UserName, "Joe Caller");  // from the DOOR.SYS
+  EXPECT_EQ(Session.DropFileType, kUserInfoDat);
+  EXPECT_EQ(Session.DropFilePath, "BBS/USERINFO.DAT");
+  EXPECT_NE(ErrorLog().find("ERROR #  53  in Line 75  ON"), std::string::npos);
+}
+
+TEST_F(StartUpTest, UnknownDropFileNameStopsWithTheConfigurationError) {
+  WriteConfig({"C:\\BBS\\EXITINFO.BBS", "Test BBS", "Sam", "Sysop"});
+  int bells = Screen().BellCount();
+  ASSERT_EQ(Start({"door.cfg"}), 0);
+  EXPECT_EQ(Row(1), "");
+  EXPECT_EQ(Row(2), "Configuration error!  You must specify the path to one of the following:");
+  EXPECT_EQ(Row(3), "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,");
+  EXPECT_EQ(Row(4), "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, or TRIBBS.SYS.");
+  EXPECT_EQ(Screen().BellCount(), bells + 1);
+  EXPECT_GE(clock.SleptMs(), 2900);
+  EXPECT_EQ(line->opens, 0);
+  EXPECT_EQ(ErrorLog(), "");
+}
+
+TEST_F(StartUpTest, SubstitutesPcbDriveAndPcbDir) {
+  ScopedEnv drive("PCBDRIVE", "pcb");
+  ScopedEnv pcbdir("PCBDIR", "/Node1/");
+  WriteConfig({"  %pcbdrive%%pcbdir%nothing.txt  ", " Test BBS ", " Sam ", " Sysop "});
+  ASSERT_EQ(Start({"door.cfg"}), 0);
+  EXPECT_EQ(Session.DropFilePath, "pcb/Node1/NOTHING.TXT");  // values are not upper-cased
+  EXPECT_EQ(Session.BbsName, "Test BBS");
+  EXPECT_EQ(Session.SysopFirstName, "Sam");
+  EXPECT_EQ(Session.SysopLastName, "Sysop");
+  EXPECT_EQ(Session.SysopName, "Sam Sysop");
+}
+
+TEST_F(StartUpTest, UnsetPcbVariablesInsertNothing) {
+  ScopedEnv drive("PCBDRIVE", nullptr);
+  ScopedEnv pcbdir("PCBDIR", nullptr);
+  WriteConfig({"%PCBDRIVE%%PCBDIR%%PCBDIR%X.TXT", "B", "S", "L"});
+  ASSERT_EQ(Start({"door.cfg"}), 0);
+  EXPECT_EQ(Session.DropFilePath, "%PCBDIR%X.TXT");  // only the first of each is replaced
+}
+
+TEST_F(StartUpTest, MissingConfigurationFileIsReportedAsFileNotFound) {
+  ASSERT_EQ(Start({"door.cfg"}), 0);
+  EXPECT_EQ(ErrorLog(), "Lintel: ERROR #  53  in Line 0  ON 12-20-1994 AT 13:05:09\r\n");
+}
+
+TEST_F(StartUpTest, ConfigurationOfThreeLinesIsInputPastEnd) {
+  WriteConfig({"door.sys", "Test BBS", "Sam"});
+  ASSERT_EQ(Start({"door.cfg"}), 0);
+  EXPECT_EQ(ErrorLog(), "Lintel: ERROR #  62  in Line 0  ON 12-20-1994 AT 13:05:09\r\n");
+  EXPECT_EQ(Session.DropFileType, kNoDropFile);
+}
+
+TEST_F(StartUpTest, ConfigurationWithLfLineEndsIsRead) {
+  dir.Write("DOOR.CFG", "nothing.txt\nTest BBS\nSam\nSysop");  // no line end after line 4
+  ASSERT_EQ(Start({"door.cfg"}), 0);
+  EXPECT_EQ(Session.SysopName, "Sam Sysop");
+}
+
+TEST_F(StartUpTest, EmptyCommandTailShowsTheErrorBanner) {
+  ASSERT_EQ(Start({}), 0);
+  EXPECT_EQ(Row(20), "No Configuration file has been specified!");
+  EXPECT_EQ(Screen().At(8, 20).ch, '#');     // the top-left dot of the big "E"
+  EXPECT_EQ(Screen().At(8, 20).attr, 0xCF);  // blinking bright white on red
+  EXPECT_GE(clock.SleptMs(), 2900);
+  EXPECT_EQ(ErrorLog(), "");
+}
+
+TEST_F(StartUpTest, LocalSetUpValues) {
+  ASSERT_FALSE(Start({"local"}).has_value());
+  EXPECT_EQ(Session.UserName, "SysOp");
+  EXPECT_EQ(Session.FirstName, "SysOp");
+  EXPECT_EQ(Session.MinutesAllowed, 999);
+  EXPECT_EQ(Session.TimesOn, 1);
+  EXPECT_EQ(Session.BbsName, "Local");
+  EXPECT_EQ(Session.ComPort, 1);
+  EXPECT_EQ(Session.IsSysop, 1);
+  EXPECT_EQ(Session.LocalMode, 1);
+  EXPECT_EQ(Session.NodeNumber, 1);
+  EXPECT_EQ(Session.ScreenOn, kOn);
+  EXPECT_EQ(Session.LogonTimeText, "13:05");
+  EXPECT_EQ(Session.LogonMinute, 785);
+  EXPECT_EQ(Session.LastCallDate, "122094");
+  EXPECT_EQ(Session.BaudRate, "LOCAL");
+  EXPECT_EQ(Session.LockedRate, "LOCAL");
+  EXPECT_EQ(Session.AnsiOn, kOn);
+  EXPECT_EQ(Session.ColourOn, kOn);
+  EXPECT_EQ(Session.DropFileType, kNoDropFile);
+  // Always set:
+  EXPECT_EQ(Session.DoorStartMinute, 785);
+  EXPECT_EQ(Session.LastActivity, 13 * 3600 + 5 * 60 + 9);
+  EXPECT_EQ(Session.HangupEndsSession, 1);
+  EXPECT_EQ(Session.CrLf, "\r\n");
+  EXPECT_EQ(Session.EscChar, "\x1b");
+  EXPECT_EQ(Session.SpaceChar, " ");
+  EXPECT_EQ(line->opens, 0);
+}
+
+TEST_F(StartUpTest, StartingValuesReplaceEarlierOnes) {
+  Session.TimeAdjust = 5;
+  Session.GameKeys = 1;
+  Session.WriteUserInfo = 1;
+  Session.CarrierGone = 1;
+  Session.HangupEndsSession = 0;
+  ASSERT_FALSE(Start({"local"}).has_value());
+  EXPECT_EQ(Session.TimeAdjust, 0);
+  EXPECT_EQ(Session.GameKeys, 0);
+  EXPECT_EQ(Session.WriteUserInfo, 0);
+  EXPECT_EQ(Session.CarrierGone, 0);
+  EXPECT_EQ(Session.HangupEndsSession, 1);
+}
+
+TEST_F(StartUpTest, RemoteCallerFromDoorSysGetsTheLink) {
+  WriteDoorSys("realworld/synchronet/DOOR.SYS");
+  WriteConfig({"door.sys", "Test BBS", "Sam", "Sysop"});
+  ASSERT_FALSE(Start({"door.cfg", "/7"}).has_value());
+  EXPECT_EQ(Session.DropFileType, kDoorSys);
+  EXPECT_EQ(Session.LocalMode, 0);
+  EXPECT_EQ(Session.FirstName, "Joe");
+  EXPECT_EQ(Session.IrqNumber, 7);
+  EXPECT_EQ(line->opens, 1);
+  EXPECT_EQ(line->lastPort, 1);
+  EXPECT_TRUE(ComIsOpen());
+}
+
+TEST_F(StartUpTest, LocalLogonFromDoorSysOpensNoLink) {
+  WriteDoorSys("realworld/synchronet/local/DOOR.SYS");
+  WriteConfig({"door.sys", "Test BBS", "Sam", "Sysop"});
+  ASSERT_FALSE(Start({"door.cfg"}).has_value());
+  EXPECT_EQ(Session.BaudRate, "LOCAL");
+  EXPECT_EQ(Session.LocalMode, 1);
+  EXPECT_EQ(line->opens, 0);
+  EXPECT_FALSE(ComIsOpen());
+}
+
+// Whether this process holds a file named DOOR.CFG open.
+bool ConfigFileOpen() {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ignored;
+    if (std::filesystem::read_symlink(entry.path(), ignored).string().ends_with("/DOOR.CFG"))
+      return true;
+  }
+  return false;
+}
+
+TEST_F(StartUpTest, ConfigurationFileStaysOpenUntilClosed) {
+  WriteDoorSys("realworld/synchronet/DOOR.SYS");
+  WriteConfig({"door.sys", "Test BBS", "Sam", "Sysop"});
+  ASSERT_FALSE(Start({"door.cfg"}).has_value());
+  EXPECT_TRUE(ConfigFileOpen());
+  CloseConfigFile();
+  EXPECT_FALSE(ConfigFileOpen());
+}
+
+TEST_F(StartUpTest, EndSessionClosesTheConfigurationFile) {
+  WriteDoorSys("realworld/synchronet/local/DOOR.SYS");
+  WriteConfig({"door.sys", "Test BBS", "Sam", "Sysop"});
+  ASSERT_FALSE(Start({"door.cfg"}).has_value());
+  ASSERT_TRUE(ConfigFileOpen());
+  ExitCodeOf([] { EndSession("N"); });
+  EXPECT_FALSE(ConfigFileOpen());
+}
+
+// FirstName: kept when the reader set it, else the part of UserName before the first blank.
+TEST_F(StartUpTest, FirstNameRules) {
+  struct Case {
+    const char* userName;
+    const char* expected;
+  };
+  const Case cases[] = {{"Joe Caller", "Joe"}, {"SYSOP", ""}, {"Mary Ann Smith", "Mary"}};
+  std::string doorSys = testing::ReadFixture("realworld/synchronet/local/DOOR.SYS");
+  for (const Case& c : cases) {
+    std::string file = doorSys;
+    file.replace(file.find("Joe Caller"), 10, c.userName);
+    dir.Write("DOOR.SYS", file);
+    WriteConfig({"door.sys", "Test BBS", "Sam", "Sysop"});
+    Session.FirstName.clear();
+    ASSERT_FALSE(Start({"door.cfg"}).has_value()) << c.userName;
+    EXPECT_EQ(Session.FirstName, c.expected) << c.userName;
+    CloseConfigFile();
+  }
+}
+
+TEST_F(StartUpTest, FirstNameFromTheReaderIsKept) {
+  WriteDoorSys("realworld/synchronet/local/DOOR.SYS");
+  WriteConfig({"door.sys", "Test BBS", "Sam", "Sysop"});
+  Session.FirstName = "Joey";  // as a reader that supplies the first name leaves it
+  ASSERT_FALSE(Start({"door.cfg"}).has_value());
+  EXPECT_EQ(Session.FirstName, "Joey");
+}
+
+TEST_F(StartUpTest, GtUserTakesPortAndNodeFromTheConfiguration) {
+  struct Case {
+    std::vector<Text> extraLines;
+    Int16 port;
+    Int16 node;
+    const char* portText;
+  };
+  const Case cases[] = {
+      {{}, 1, 1, ""}, {{"2", "5"}, 2, 5, "2"}, {{"0", "-3"}, 1, 1, "0"}, {{" 3 "}, 3, 1, "3"}};
+  for (const Case& c : cases) {
+    std::vector<Text> lines{"missing/gtuser.bbs", "Test BBS", "Sam", "Sysop"};
+    lines.insert(lines.end(), c.extraLines.begin(), c.extraLines.end());
+    WriteConfig(lines);
+    Session.ComPort = 0;
+    Session.NodeNumber = 0;
+    Session.ComPortText.clear();
+    Start({"door.cfg"});  // the reader then finds no GTUSER.BBS
+    EXPECT_EQ(Session.ComPort, c.port) << c.portText;
+    EXPECT_EQ(Session.NodeNumber, c.node) << c.portText;
+    EXPECT_EQ(Session.ComPortText, c.portText);
+    CloseConfigFile();
+  }
+}
+
+TEST_F(StartUpTest, LocalModeFollowsTheBaudRateAfterTheReader) {
+  // COM1: makes the DOOR.SYS reader keep the speed line as BaudRate: a remote session.
+  WriteDoorSys("realworld/synchronet/DOOR.SYS");
+  WriteConfig({"door.sys", "Test BBS", "Sam", "Sysop"});
+  Session.LocalMode = 1;
+  ASSERT_FALSE(Start({"door.cfg"}).has_value());
+  EXPECT_EQ(Session.LocalMode, 0);
+}
+
+TEST_F(StartUpTest, ScreenOffStillComputesMinutesLeft) {
+  std::vector<Text> lines;
+  LineReader reader(testing::FixturePath("realworld/synchronet/local/DOOR.SYS").string());
+  for (Text text; reader.Next(text);) lines.push_back(text);
+  lines[5] = "N";    // line 6: local screen off
+  lines[18] = "60";  // line 19: minutes left
+  dir.Write("DOOR.SYS", JoinCrLf(lines));
+  WriteConfig({"door.sys", "Test BBS", "Sam", "Sysop"});
+  ASSERT_FALSE(Start({"door.cfg"}).has_value());
+  EXPECT_EQ(Session.ScreenOn, 0);
+  EXPECT_EQ(Session.MinutesLeft, 60);
+}
+
+TEST_F(StartUpTest, OldDosEndsTheSession) {
+  SetReportedDosVersion(2, 11);
+  int bells = Screen().BellCount();
+  ASSERT_EQ(Start({"local"}), 0);
+  EXPECT_EQ(Row(1), "");
+  EXPECT_EQ(Row(2), "This program requires the use of DOS 3.x and above!!");
+  EXPECT_EQ(Row(4), "Returning you to DOS");  // EndSession in a LOCAL session
+  EXPECT_EQ(Screen().BellCount(), bells + 2);
+  EXPECT_EQ(Session.UserName, "");  // the tail was never read
+  EXPECT_GE(clock.SleptMs(), 2900);
+}
+
+TEST_F(StartUpTest, OldDosWithoutLocalReportsTheMissingDropFile) {
+  SetReportedDosVersion(2, 0);
+  WriteConfig({"door.sys", "Test BBS", "Sam", "Sysop"});
+  ASSERT_EQ(Start({"door.cfg"}), 0);
+  EXPECT_NE(Screen().RowText(20).find("Error writing System File!!"), std::string::npos);
+  EXPECT_EQ(ErrorLog(), "");
+}
+
+}  // namespace
+}  // namespace lintel

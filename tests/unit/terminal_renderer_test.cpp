@@ -1,0 +1,332 @@
+// The sysop's console on a real terminal: the door draws through ncursesw on a pseudo-terminal
+// named by LINTEL_CONSOLE, and what the terminal receives is played on libvterm. Also the
+// console's own rules: when it draws and beeps, how it waits for a key, and the headless
+// choices.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "caller_screen.h"
+#include "fakes.h"
+#include "lintel/clock.h"
+#include "lintel/console.h"
+
+namespace lintel {
+namespace {
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// A pseudo-terminal whose output is collected by a thread, so that the door never blocks on a
+// full buffer.
+class Pty {
+ public:
+  explicit Pty(int rows, int cols) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(cols);
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
+    path_ = ttyname(slave_);
+    reader_ = std::thread([this] { Collect(); });
+  }
+  ~Pty() {
+    stop_ = true;
+    reader_.join();
+    close(master_);
+    close(slave_);
+  }
+  const std::string& path() const { return path_; }
+
+  // Everything the terminal received since the last call: what the door wrote before it, once
+  // nothing has been waiting to be read for a while (the kernel hands pty output on a little
+  // later than the write).
+  std::string Take() {
+    for (int quiet = 0; quiet < 3;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::lock_guard<std::mutex> lock(mutex_);
+      int waiting = 0;
+      ioctl(master_, FIONREAD, &waiting);
+      quiet = waiting == 0 ? quiet + 1 : 0;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string taken;
+    taken.swap(output_);
+    return taken;
+  }
+  // Types bytes on the terminal's keyboard.
+  void Type(const std::string& bytes) {
+    ssize_t written = write(master_, bytes.data(), bytes.size());
+    ASSERT_EQ(written, static_cast<ssize_t>(bytes.size()));
+  }
+
+ private:
+  void Collect() {
+    char buffer[4096];
+    while (!stop_) {
+      pollfd input{master_, POLLIN, 0};
+      if (poll(&input, 1, 5) <= 0) continue;
+      // Read and kept under the lock, so that Take() never sees the bytes in neither place.
+      std::lock_guard<std::mutex> lock(mutex_);
+      ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n > 0) output_.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  std::string path_;
+  std::thread reader_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::string output_;
+};
+
+// The next local key, waiting up to a second for the terminal to deliver it.
+std::optional<std::uint16_t> NextKey() {
+  for (int i = 0; i < 50; ++i) {
+    if (std::optional<std::uint16_t> key = ReadLocalKey()) return key;
+    pollfd input{LocalKeyboardFd(), POLLIN, 0};
+    poll(&input, 1, 20);
+  }
+  return std::nullopt;
+}
+
+class TerminalRendererTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override { ResetConsole(); }
+  void TearDown() override {
+    CloseSysopConsole();
+    ResetConsole();
+  }
+
+  // A terminal taller than the door's screen, so that the cursor can end below it.
+  static constexpr int kRows = 30;
+  Pty pty{kRows, 80};
+  ScopedEnv console{"LINTEL_CONSOLE", pty.path().c_str()};
+  ScopedEnv term{"TERM", GetParam()};
+  testing::CallerScreen sysop{kRows, 80, true};
+};
+
+// 16 colours drawn directly, and 8 colours with bold for the bright ones.
+INSTANTIATE_TEST_SUITE_P(TerminalRenderer, TerminalRendererTest,
+                         ::testing::Values("xterm-256color", "xterm"));
+
+TEST_P(TerminalRendererTest, DrawsGlyphsAndColoursAndLeavesTheLastScreen) {
+  LocalScreen& screen = Screen();
+  screen.SetColour(14, 1);
+  screen.Print("\x01\xC9\xCD\xBB");
+  screen.Locate(2, 1);
+  screen.SetColour(20, 0);
+  screen.Print("Z");
+  screen.Locate(25, 70);
+  screen.SetColour(0, 7);
+  screen.Print("status");
+  screen.Locate(3, 5);
+  OpenSysopConsole();
+  sysop.Feed(pty.Take());
+
+  EXPECT_EQ(sysop.Row(1), "\u263A\u2554\u2550\u2557");
+  EXPECT_EQ(sysop.Foreground(1, 1), 14);
+  EXPECT_EQ(sysop.Background(1, 1), 1);
+  EXPECT_FALSE(sysop.Blinking(1, 1));
+  EXPECT_EQ(sysop.Row(2), "Z");
+  EXPECT_EQ(sysop.Foreground(2, 1), 4);
+  EXPECT_TRUE(sysop.Blinking(2, 1));
+  EXPECT_EQ(sysop.Row(25), std::string(69, ' ') + "status");
+  EXPECT_EQ(sysop.Background(25, 70), 7);
+  EXPECT_EQ(sysop.Foreground(25, 70), 0);
+  EXPECT_EQ(sysop.CursorRow(), 3);
+  EXPECT_EQ(sysop.CursorCol(), 5);
+
+  // Control bytes in data arrive as glyphs, never as what they would do.
+  screen.SetColour(7, 0);
+  screen.Print("\x1b[2J\x07\x0d\x0a");
+  PresentScreen();
+  std::string update = pty.Take();
+  sysop.Feed(update);
+  EXPECT_EQ(sysop.Row(3), "    \u2190[2J\u2022\u266A\u25D9");
+  EXPECT_EQ(sysop.Row(1), "\u263A\u2554\u2550\u2557");
+  EXPECT_EQ(sysop.Bells(), 0);
+  // Only what changed is sent.
+  EXPECT_LT(update.size(), 80u);
+
+  // Nothing changed, nothing sent.
+  PresentScreen();
+  EXPECT_EQ(pty.Take(), "");
+
+  CloseSysopConsole();
+  sysop.Feed(pty.Take());
+  EXPECT_EQ(sysop.Row(1), "\u263A\u2554\u2550\u2557");
+  EXPECT_EQ(sysop.Foreground(1, 1), 14);
+  EXPECT_EQ(sysop.Background(1, 1), 1);
+  EXPECT_EQ(sysop.Row(2), "Z");
+  EXPECT_TRUE(sysop.Blinking(2, 1));
+  EXPECT_EQ(sysop.Row(3), "    \u2190[2J\u2022\u266A\u25D9");
+  EXPECT_EQ(sysop.Row(25), std::string(69, ' ') + "status");
+  EXPECT_EQ(sysop.Background(25, 75), 7);
+  EXPECT_EQ(sysop.CursorRow(), 26);
+  EXPECT_EQ(sysop.CursorCol(), 1);
+  // The attributes are reset: what the shell writes next is plain.
+  sysop.Feed("x");
+  EXPECT_EQ(sysop.Foreground(26, 1), 7);
+  EXPECT_EQ(sysop.Background(26, 1), 0);
+  EXPECT_FALSE(sysop.Blinking(26, 1));
+}
+
+TEST_P(TerminalRendererTest, HidesTheCursorAndBeeps) {
+  OpenSysopConsole();
+  pty.Take();
+  Screen().SetCursorVisible(false);
+  Screen().Bell();
+  PresentScreen();
+  std::string update = pty.Take();
+  EXPECT_NE(update.find("\x1b[?25l"), std::string::npos);
+  EXPECT_NE(update.find('\a'), std::string::npos);
+}
+
+TEST_P(TerminalRendererTest, DecodesKeys) {
+  OpenSysopConsole();
+  ASSERT_GE(LocalKeyboardFd(), 0);
+  struct {
+    const char* typed;
+    std::uint16_t key;
+  } const cases[] = {
+      {"a", 'a'},           {"\r", 13},           {"\x7f", 8},
+      {"\x1bOA", 0x4800},   {"\x1bOP", 0x3B00},   {"\x1b[6~", 0x5100},
+      {"\x1bx", 0x2D00},    {"\x1bn", 0x3100},    {"\xC3\xA9", 0x82},
+      {"\x1b", 27},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    pty.Type(c.typed);
+    EXPECT_EQ(NextKey(), c.key);
+  }
+  EXPECT_EQ(ReadLocalKey(), std::nullopt);
+}
+
+TEST_P(TerminalRendererTest, WaitsForAKeyOnTheTerminal) {
+  OpenSysopConsole();
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(WaitForLocalKey(30));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+  pty.Type("q");
+  EXPECT_TRUE(WaitForLocalKey(5000));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000));
+  EXPECT_EQ(ReadLocalKey(), std::nullopt);
+}
+
+// A renderer that counts what it is asked to do.
+class CountingRenderer final : public Renderer {
+ public:
+  CountingRenderer(int& draws, int& beeps) : draws_(draws), beeps_(beeps) {}
+  void Draw(const LocalScreen&) override { ++draws_; }
+  void Beep() override { ++beeps_; }
+
+ private:
+  int& draws_;
+  int& beeps_;
+};
+
+TEST(LocalScreenPresentTest, DrawsWhenTheModelChangedAndBeepsForNewBells) {
+  ResetConsole();
+  int draws = 0;
+  int beeps = 0;
+  Screen().Bell();
+  UseConsole(std::make_unique<CountingRenderer>(draws, beeps), nullptr);
+  PresentScreen();
+  EXPECT_EQ(draws, 1);
+  EXPECT_EQ(beeps, 0);  // the bell rang before the renderer came
+  PresentScreen();
+  EXPECT_EQ(draws, 1);
+  Screen().Print("x");
+  Screen().Bell();
+  PresentScreen();
+  EXPECT_EQ(draws, 2);
+  EXPECT_EQ(beeps, 1);
+  for (int i = 0; i < 10; ++i) Screen().Bell();
+  PresentScreen();
+  EXPECT_EQ(beeps, 4);  // a burst beeps three times
+  ResetConsole();
+}
+
+TEST(LocalScreenPresentTest, WaitForLocalKeyOnTheClockWithoutADescriptor) {
+  ResetConsole();
+  testing::VirtualClock clock;
+  UseClock(&clock);
+  auto keys = std::make_shared<std::deque<std::uint16_t>>();
+  UseConsole(nullptr, std::make_unique<testing::FakeKeyboard>(keys));
+  EXPECT_FALSE(WaitForLocalKey(3000));
+  EXPECT_EQ(clock.SleptMs(), 3000);
+  keys->push_back('k');
+  EXPECT_TRUE(WaitForLocalKey(3000));
+  EXPECT_EQ(clock.SleptMs(), 3000);
+  EXPECT_TRUE(keys->empty());
+  UseClock(nullptr);
+  ResetConsole();
+}
+
+TEST(LocalScreenPresentTest, HeadlessKeepsTheModelAndWhatWasInstalled) {
+  ResetConsole();
+  int draws = 0;
+  int beeps = 0;
+  UseConsole(std::make_unique<CountingRenderer>(draws, beeps), nullptr);
+  {
+    ScopedEnv none("LINTEL_CONSOLE", "none");
+    Screen().Print("kept");
+    OpenSysopConsole();
+    CloseSysopConsole();
+  }
+  {
+    ScopedEnv missing("LINTEL_CONSOLE", "/nonexistent/tty");
+    OpenSysopConsole();
+  }
+  EXPECT_EQ(Screen().RowText(1).substr(0, 4), "kept");
+  PresentScreen();
+  EXPECT_EQ(draws, 1);
+  EXPECT_EQ(LocalKeyboardFd(), -1);
+  EXPECT_EQ(ReadLocalKey(), std::nullopt);
+  ResetConsole();
+}
+
+TEST(LocalScreenPresentTest, ANonTerminalDeviceIsHeadless) {
+  ResetConsole();
+  ScopedEnv notTerminal("LINTEL_CONSOLE", "/dev/null");
+  OpenSysopConsole();
+  EXPECT_EQ(LocalKeyboardFd(), -1);
+  CloseSysopConsole();
+}
+
+}  // namespace
+}  // namespace lintel

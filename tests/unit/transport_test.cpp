@@ -1,0 +1,143 @@
+// Which transport LINTEL_LINK chooses: descriptors, telnet, serial devices, and the settings and
+// ports that cannot be opened.
+#include "lintel/transport.h"
+
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "lintel/errors.h"
+
+namespace lintel {
+namespace {
+
+class SerialLinkSetting : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* old = std::getenv("LINTEL_LINK")) old_ = old;
+    UseTransportFactory(nullptr);
+  }
+  void TearDown() override { Set(old_ ? old_->c_str() : nullptr); }
+  static void Set(const char* link) {
+    if (link) {
+      setenv("LINTEL_LINK", link, 1);
+    } else {
+      unsetenv("LINTEL_LINK");
+    }
+  }
+  static std::string ReadPeer(int fd) {
+    char got[64];
+    ssize_t count = read(fd, got, sizeof got);
+    return count > 0 ? std::string(got, static_cast<std::size_t>(count)) : "";
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+TEST_F(SerialLinkSetting, SettingsThatCannotBeOpenedRaiseTheirError) {
+  struct Case {
+    const char* link;  // nullptr: unset
+    Int16 port;
+    Int16 code;
+    const char* named;  // a text the detail must hold
+  } cases[] = {
+      {nullptr, 0, kDeviceUnavailable, "COM port 0"},
+      {nullptr, -2, kDeviceUnavailable, "COM port -2"},
+      {"", 0, kDeviceUnavailable, "COM port 0"},
+      {nullptr, 1016, kFileNotFound, "/dev/ttyS1015"},
+      {"/nonexistent/modem", 1, kFileNotFound, "/nonexistent/modem"},
+      {"modem", 1, kDeviceUnavailable, "LINTEL_LINK=modem"},
+      {"STDIO", 1, kDeviceUnavailable, "LINTEL_LINK=STDIO"},
+      {"fd:", 1, kDeviceUnavailable, "fd:"},
+      {"fd:x", 1, kDeviceUnavailable, "fd:x"},
+      {"fd:-1", 1, kDeviceUnavailable, "fd:-1"},
+      {"fd:3x", 1, kDeviceUnavailable, "fd:3x"},
+      {"fd:99999999999", 1, kDeviceUnavailable, "fd:99999999999"},
+      {"fd:4000", 1, kDeviceUnavailable, "not open"},
+      {"telnet:", 1, kDeviceUnavailable, "telnet:"},
+      {"telnet:4000", 1, kDeviceUnavailable, "not open"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link ? c.link : "(unset)");
+    Set(c.link);
+    try {
+      OpenTransport(c.port);
+      ADD_FAILURE() << "opened";
+    } catch (const RuntimeError& error) {
+      EXPECT_EQ(error.code(), c.code);
+      EXPECT_NE(std::string(error.what()).find(c.named), std::string::npos) << error.what();
+    }
+  }
+}
+
+TEST_F(SerialLinkSetting, FdAndTelnetUseTheInheritedDescriptor) {
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  std::string number = std::to_string(fds[0]);
+  struct Case {
+    std::string link;
+    std::string sent;
+  } cases[] = {
+      {"fd:" + number, "a\xff"},
+      {"telnet:" + number, "a\xff\xff"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    Set(c.link.c_str());
+    auto transport = OpenTransport(0);
+    EXPECT_EQ(transport->PollFd(), fds[0]);
+    ASSERT_TRUE(transport->Send("a\xff"));
+    EXPECT_EQ(ReadPeer(fds[1]), c.sent);
+  }
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST_F(SerialLinkSetting, StdioUsesStandardInput) {
+  Set("stdio");
+  EXPECT_EQ(OpenTransport(0)->PollFd(), 0);
+}
+
+TEST_F(SerialLinkSetting, ADevicePathOpensThatDeviceInRawMode) {
+  int master, slave;
+  char name[128];
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  Set(name);
+  {
+    auto transport = OpenTransport(3);
+    termios now{};
+    ASSERT_EQ(tcgetattr(slave, &now), 0);
+    EXPECT_EQ(now.c_lflag & ICANON, 0u);
+    ASSERT_TRUE(transport->Send("ok"));
+    EXPECT_EQ(ReadPeer(master), "ok");
+  }
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave, &after), 0);
+  EXPECT_NE(after.c_lflag & ICANON, 0u);
+  close(master);
+  close(slave);
+}
+
+TEST_F(SerialLinkSetting, StdioIsNamedByItsForms) {
+  struct Case {
+    const char* link;
+    bool stdio;
+  } cases[] = {
+      {nullptr, false},   {"stdio", true},     {"fd:0", true},        {"fd:1", true},
+      {"telnet:0", true}, {"telnet:1", true},  {"fd:2", false},       {"fd:10", false},
+      {"STDIO", false},   {"/dev/tty", false}, {"/dev/ttyS0", false},
+  };
+  for (const Case& c : cases) {
+    Set(c.link);
+    EXPECT_EQ(LinkUsesStdio(), c.stdio) << (c.link ? c.link : "(unset)");
+  }
+}
+
+}  // namespace
+}  // namespace lintel
