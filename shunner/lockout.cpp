@@ -44,7 +44,7 @@ Settings ReadSettings() {
 bool CallerIsListed() {
   const Text name = lintel::UpperCase(Session.UserName);
   lintel::LineReader list(kListFile);
-  for (Text line; list.Next(line);)
+  for (std::string_view line; list.Next(line);)
     if (line.size() == name.size() && lintel::UpperCase(line) == name) return true;
   return false;
 }

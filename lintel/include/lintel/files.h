@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,13 +32,17 @@ class LineReader {
   LineReader& operator=(const LineReader&) = delete;
   // The next line without its line end; false at the end of the file.
   bool Next(Text& line);
+  // The same without a copy: the view stays valid until the next call.
+  bool Next(std::string_view& line);
 
  private:
   bool Fill();
+  std::size_t LineEnd() const;
   int fd_ = -1;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;  // left uninitialised: only what read() filled is used
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
+  std::string carry_;  // the start of a line that goes on in the next chunk
   bool eof_ = false;
   bool skipLf_ = false;
 };

@@ -9,6 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -150,8 +154,9 @@ void CopyPermissions(int fd, const std::string& original, const std::string& tem
 
 void WriteTempFile(int fd, const std::string& temp, const std::string& target,
                    std::string_view contents) {
+  // No fsync: the rename already means no reader ever sees half a file, and the BBS reads the
+  // file back at once; flushing to the disk would make the door's run several times slower.
   WriteAll(fd, contents, temp);
-  if (fsync(fd) != 0) RaiseErrno(errno, "cannot flush", temp);
   CopyPermissions(fd, target, temp);
 }
 
@@ -181,7 +186,7 @@ bool FileExists(std::string_view dosPath) {
   return stat(ResolvePath(dosPath).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-LineReader::LineReader(std::string_view dosPath) : buffer_(kChunkSize) {
+LineReader::LineReader(std::string_view dosPath) : buffer_(new char[kChunkSize]) {
   std::string path = ResolvePath(dosPath);
   fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) RaiseErrno(errno, "cannot open", path);
@@ -194,7 +199,7 @@ LineReader::~LineReader() {
 bool LineReader::Fill() {
   if (eof_) return false;
   ssize_t n;
-  do n = read(fd_, buffer_.data(), buffer_.size());
+  do n = read(fd_, buffer_.get(), kChunkSize);
   while (n < 0 && errno == EINTR);
   if (n < 0) RaiseErrno(errno, "cannot read", "file");
   pos_ = 0;
@@ -203,11 +208,34 @@ bool LineReader::Fill() {
   return !eof_;
 }
 
-bool LineReader::Next(Text& line) {
-  line.clear();
-  bool any = false;  // a line exists once a byte of it or its line end was read
+// Where the line starting at pos_ ends in the buffer: its CR or LF, or end_. Sixteen bytes are
+// tested at a time, since a long list is read for every caller.
+std::size_t LineReader::LineEnd() const {
+  const char* data = buffer_.get();
+  std::size_t i = pos_;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= end_; i += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    int ends =
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+    if (ends != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(ends)));
+  }
+#endif
+  for (; i < end_; ++i)
+    if (data[i] == '\r' || data[i] == '\n') return i;
+  return end_;
+}
+
+bool LineReader::Next(std::string_view& line) {
+  carry_.clear();
+  bool carried = false;  // part of the line came from an earlier chunk
   for (;;) {
-    if (pos_ == end_ && !Fill()) return any;
+    if (pos_ == end_ && !Fill()) {
+      line = carry_;
+      return carried;
+    }
     if (skipLf_) {
       skipLf_ = false;
       if (buffer_[pos_] == '\n') {
@@ -215,16 +243,26 @@ bool LineReader::Next(Text& line) {
         continue;
       }
     }
-    const char* data = buffer_.data();
-    const char* stop =
-        std::find_if(data + pos_, data + end_, [](char c) { return c == '\r' || c == '\n'; });
-    line.append(data + pos_, stop);
-    any = true;
-    pos_ = static_cast<std::size_t>(stop - data);
-    if (pos_ == end_) continue;
+    std::size_t stop = LineEnd();
+    std::string_view here(buffer_.get() + pos_, stop - pos_);
+    pos_ = stop;
+    if (stop == end_) {  // the line goes on in the next chunk
+      carry_.append(here);
+      carried = true;
+      continue;
+    }
     skipLf_ = buffer_[pos_++] == '\r';
+    if (carried) carry_.append(here);
+    line = carried ? std::string_view(carry_) : here;
     return true;
   }
+}
+
+bool LineReader::Next(Text& line) {
+  std::string_view view;
+  if (!Next(view)) return false;
+  line.assign(view);
+  return true;
 }
 
 Text Trim(std::string_view text) {
