@@ -30,7 +30,7 @@ class Transport {
   virtual int PollFd() const = 0;
 };
 
-// Opens the transport for `comPort` as LINTEL_LINK says (see docs/linking.md). Raises a
+// Opens the transport for `comPort` as LINTEL_LINK says (see docs/sysop-guide.md). Raises a
 // run-time failure when it cannot be opened.
 using TransportFactory = std::function<std::unique_ptr<Transport>(Int16 comPort)>;
 std::unique_ptr<Transport> OpenTransport(Int16 comPort);
