@@ -120,7 +120,7 @@ TEST(LocalScreenConsoleTest, Table) {
       {"H with an empty row", Console({"\x1b[9;9H\x1b[;5H"}), {}, {}, 1, 5},
       {"H with zeros", Console({"\x1b[9;9H\x1b[0;0H"}), {}, {}, 1, 1},
       {"H with the row only", Console({"\x1b[7H"}), {}, {}, 7, 1},
-      {"H clamped to the screen", Console({"\x1b[99;999H"}), {}, {}, 25, 80, true},
+      {"H clamped to the screen", Console({"\x1b[99;999H"}), {}, {}, 25, 80},
       {"A", Console({"\x1b[10;10H\x1b[3A"}), {}, {}, 7, 10},
       {"A without a count", Console({"\x1b[10;10H\x1b[A"}), {}, {}, 9, 10},
       {"A clamped at row 1", Console({"\x1b[10;10H\x1b[50A"}), {}, {}, 1, 10},

@@ -3,15 +3,17 @@
 // console's own rules: when it draws and beeps, how it waits for a key, and the headless
 // choices.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -57,7 +59,8 @@ class Pty {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(cols);
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0)
+      throw std::runtime_error("openpty");
     path_ = ttyname(slave_);
     reader_ = std::thread([this] { Collect(); });
   }
@@ -223,10 +226,9 @@ TEST_P(TerminalRendererTest, DecodesKeys) {
     const char* typed;
     std::uint16_t key;
   } const cases[] = {
-      {"a", 'a'},           {"\r", 13},           {"\x7f", 8},
-      {"\x1bOA", 0x4800},   {"\x1bOP", 0x3B00},   {"\x1b[6~", 0x5100},
-      {"\x1bx", 0x2D00},    {"\x1bn", 0x3100},    {"\xC3\xA9", 0x82},
-      {"\x1b", 27},
+      {"a", 'a'},         {"\r", 13},          {"\x7f", 8},       {"\x1bOA", 0x4800},
+      {"\x1bOP", 0x3B00}, {"\x1b[6~", 0x5100}, {"\x1bx", 0x2D00}, {"\x1bn", 0x3100},
+      {"\xC3\xA9", 0x82}, {"\x1b", 27},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -245,6 +247,64 @@ TEST_P(TerminalRendererTest, WaitsForAKeyOnTheTerminal) {
   EXPECT_TRUE(WaitForLocalKey(5000));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000));
   EXPECT_EQ(ReadLocalKey(), std::nullopt);
+}
+
+// A signal that ends the door before it can close the console (here SIGINT, which nobody
+// handles) still puts the terminal back: its modes, the normal screen and a visible cursor.
+TEST(TerminalRendererSignalTest, AFatalSignalPutsTheTerminalBack) {
+  int master = -1;
+  int slave = -1;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  termios before{};
+  tcgetattr(slave, &before);
+  ScopedEnv console("LINTEL_CONSOLE", ttyname(slave));
+  ScopedEnv term("TERM", "xterm");
+  pid_t child = fork();
+  if (child == 0) {
+    signal(SIGINT, SIG_DFL);
+    OpenSysopConsole();
+    raise(SIGINT);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
+  termios after{};
+  tcgetattr(slave, &after);
+  EXPECT_EQ(after.c_lflag & (ICANON | ECHO | ISIG), before.c_lflag & (ICANON | ECHO | ISIG));
+  EXPECT_EQ(after.c_oflag & OPOST, before.c_oflag & OPOST);
+  std::string output;
+  char buffer[4096];
+  for (pollfd input{master, POLLIN, 0}; poll(&input, 1, 100) > 0;) {
+    ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    output.append(buffer, static_cast<std::size_t>(n));
+  }
+  std::size_t raw = output.find("\x1b[?1049h");
+  std::size_t restored = output.rfind("\x1b[?1049l");
+  ASSERT_NE(raw, std::string::npos);
+  ASSERT_NE(restored, std::string::npos);
+  EXPECT_GT(restored, raw);
+  EXPECT_NE(output.find("\x1b[?25h", restored), std::string::npos);
+  close(master);
+  close(slave);
+}
+
+// Without a terminal type curses knows, the door runs headless rather than not at all.
+TEST(TerminalRendererHeadlessTest, AnUnknownOrMissingTerminalTypeIsHeadless) {
+  Pty pty{25, 80};
+  ScopedEnv console("LINTEL_CONSOLE", pty.path().c_str());
+  for (const char* type : {"no-such-terminal", static_cast<const char*>(nullptr)}) {
+    ScopedEnv term("TERM", type);
+    ResetConsole();
+    OpenSysopConsole();
+    EXPECT_EQ(LocalKeyboardFd(), -1) << (type ? type : "TERM unset");
+    CloseSysopConsole();
+  }
+  ResetConsole();
 }
 
 // A renderer that counts what it is asked to do.

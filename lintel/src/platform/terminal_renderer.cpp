@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -143,8 +144,9 @@ void OnFatalSignal(int signal) {
 // window changes and suspend, and the emergency restore for the signals nobody handled.
 class SignalActions {
  public:
-  // Before newterm().
-  void Save() {
+  // Before newterm(), while the terminal `fd` still has the modes to put back.
+  void Save(int fd) {
+    tcgetattr(fd, &emergency::savedModes);
     for (std::size_t i = 0; i < std::size(emergency::kSignals); ++i)
       sigaction(emergency::kSignals[i], nullptr, &previous_[i]);
     sigaction(SIGWINCH, nullptr, &previousWinch_);
@@ -154,7 +156,6 @@ class SignalActions {
   // restore takes their place (and that of every other fatal signal nobody handles), which
   // ends the program as it would have ended, with the terminal put back.
   void Arm(int fd, const std::string& restore) {
-    tcgetattr(fd, &emergency::savedModes);
     emergency::restoreLength = std::min(restore.size(), sizeof emergency::restore);
     std::memcpy(emergency::restore, restore.data(), emergency::restoreLength);
     emergency::terminalFd = fd;
@@ -268,6 +269,10 @@ std::shared_ptr<TerminalSession> TerminalSession::Open(const std::string& device
 bool TerminalSession::Start(const std::string& termType) {
   const char* type = termType.empty() ? std::getenv("TERM") : termType.c_str();
   if (type == nullptr || *type == '\0') return false;
+  // Asked first, because newterm() keeps memory it never frees when it fails.
+  int found = 0;
+  if (setupterm(type, outFd_, &found) != OK) return false;
+  del_curterm(cur_term);
   savedLocale_ = std::setlocale(LC_CTYPE, nullptr);
   if (!std::setlocale(LC_CTYPE, "") || !LocaleIsUtf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
   bool utf8 = LocaleIsUtf8();
@@ -279,7 +284,7 @@ bool TerminalSession::Start(const std::string& termType) {
     glyphs_[code] = drawable ? glyph : AsciiGlyph(static_cast<std::uint8_t>(code));
   }
 
-  signals_.Save();
+  signals_.Save(outFd_);
   screen_ = newterm(type, out_, in_);
   if (screen_ == nullptr) {
     signals_.Restore();
