@@ -115,6 +115,21 @@ void FrameworkTest::TearDown() {
   ResetConsole();
 }
 
+void RemoteCallerTest::SetUp() {
+  FrameworkTest::SetUp();
+  Session.LocalMode = 0;
+  Session.ScreenOn = kOff;
+  Session.AnsiOn = kOn;
+  Session.ColourOn = kOn;
+  ComOpen(1, 0, 8, 0, 0, kRtsCts);
+  line->sent.clear();
+}
+
+void RemoteCallerTest::TearDown() {
+  ComClose();
+  FrameworkTest::TearDown();
+}
+
 std::filesystem::path FixturePath(const std::string& relative) {
   return std::filesystem::path(LINTEL_FIXTURES) / relative;
 }

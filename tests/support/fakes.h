@@ -107,6 +107,14 @@ class FrameworkTest : public ::testing::Test {
   std::filesystem::path oldCwd_;
 };
 
+// A remote caller with an ANSI colour terminal on an open link, the local screen off, nothing
+// sent yet.
+class RemoteCallerTest : public FrameworkTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
 // Reads a fixture below tests/fixtures.
 std::string ReadFixture(const std::string& relative);
 std::filesystem::path FixturePath(const std::string& relative);

@@ -16,23 +16,13 @@ Text E(const Text& rest) {
   return "\x1b" + rest;
 }
 
-// A remote ANSI colour caller on an open link, the local screen off, the cursor home.
-class OutputTest : public testing::FrameworkTest {
+// A remote ANSI colour caller, the cursor home.
+class OutputTest : public testing::RemoteCallerTest {
  protected:
   void SetUp() override {
-    FrameworkTest::SetUp();
-    Session.LocalMode = 0;
-    Session.ScreenOn = kOff;
-    Session.AnsiOn = kOn;
-    Session.ColourOn = kOn;
+    RemoteCallerTest::SetUp();
     Session.CursorRow = 1;
     Session.CursorCol = 1;
-    ComOpen(1, 0, 8, 0, 0, kRtsCts);
-    line->sent.clear();
-  }
-  void TearDown() override {
-    ComClose();
-    FrameworkTest::TearDown();
   }
 
   // ShowText with the common arguments defaulted.

@@ -22,24 +22,14 @@ void FillScreen(std::uint8_t ch) {
     for (int col = 1; col <= LocalScreen::kCols; ++col) Screen().PutCell(row, col, ch, 0x07);
 }
 
-// A remote ANSI colour caller on an open link, the local screen off.
-class ScreenControlTest : public testing::FrameworkTest {
+// A remote ANSI colour caller, the cursor inside the text area.
+class ScreenControlTest : public testing::RemoteCallerTest {
  protected:
   void SetUp() override {
-    FrameworkTest::SetUp();
-    Session.LocalMode = 0;
-    Session.ScreenOn = kOff;
-    Session.AnsiOn = kOn;
-    Session.ColourOn = kOn;
+    RemoteCallerTest::SetUp();
     Session.CursorRow = 7;
     Session.CursorCol = 12;
     Screen().SetScrollWindow(1, 23);
-    ComOpen(1, 0, 8, 0, 0, kRtsCts);
-    line->sent.clear();
-  }
-  void TearDown() override {
-    ComClose();
-    FrameworkTest::TearDown();
   }
 };
 

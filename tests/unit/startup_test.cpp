@@ -13,31 +13,12 @@
 #include "lintel/files.h"
 #include "lintel/serial_link.h"
 #include "lintel/session.h"
+#include "scoped_env.h"
 
 namespace lintel {
 namespace {
 
-// Sets an environment variable (or unsets it, for nullptr) for one test.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testing::ScopedEnv;
 
 std::string Row(int row) {
   return Trim(Screen().RowText(row));

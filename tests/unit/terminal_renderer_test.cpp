@@ -25,31 +25,12 @@
 #include "fakes.h"
 #include "lintel/clock.h"
 #include "lintel/console.h"
+#include "scoped_env.h"
 
 namespace lintel {
 namespace {
 
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testing::ScopedEnv;
 
 // A pseudo-terminal whose output is collected by a thread, so that the door never blocks on a
 // full buffer.
