@@ -2,8 +2,8 @@
 // writer puts the record back, ending the file early after line 32 when one of lines 33 to 37
 // has nothing to say.
 #include <algorithm>
-#include <string_view>
 
+#include "drop_file_fields.h"
 #include "lintel/clock.h"
 #include "lintel/dropfiles.h"
 #include "lintel/files.h"
@@ -15,27 +15,13 @@ namespace {
 
 constexpr std::size_t kDoorSysLines = 52;
 
-// Characters first to first + count - 1 (1-based) of a text, as far as the text reaches.
-Text Mid(const Text& text, std::size_t first, std::size_t count) {
-  return first > text.size() ? Text() : text.substr(first - 1, count);
-}
-
-Text Right(const Text& text, std::size_t count) {
-  return text.size() <= count ? text : text.substr(text.size() - count);
-}
-
 Text WithoutLeadingBlanks(const Text& text) {
   return text.substr(std::min(text.find_first_not_of(' '), text.size()));
 }
 
 // "01/15/93" and "01-15-1993" both become "01-15-93".
 Text LastCallDateOf(const Text& line) {
-  return Mid(line, 1, 2) + "-" + Mid(line, 4, 2) + "-" + Right(line, 2);
-}
-
-// Minute of day of "HH:MM": the number of characters 1-2 x 60 + the number of the last two.
-Int16 LogonMinuteOf(const Text& time) {
-  return static_cast<Int16>(TextToInt16(Mid(time, 1, 2)) * 60 + TextToInt16(Right(time, 2)));
+  return LeftChars(line, 2) + "-" + CharsBetween(line, 3, 5) + "-" + RightChars(line, 2);
 }
 
 // The port of a caller on a line: "COM" and a number from 1 up, with or without the colon, in
@@ -44,12 +30,7 @@ Int16 LogonMinuteOf(const Text& time) {
 // only "COM1:" to "COM4:" would run those callers as local sessions that show them nothing.
 Int16 CallerPort(const Text& line) {
   Text text = UpperCase(Trim(line));
-  if (!text.starts_with("COM")) return 0;
-  std::string_view digits = std::string_view(text).substr(3);
-  if (digits.ends_with(':')) digits.remove_suffix(1);
-  bool allDigits = !digits.empty() && std::all_of(digits.begin(), digits.end(),
-                                                  [](char c) { return c >= '0' && c <= '9'; });
-  return allDigits ? TextToInt16(digits) : 0;
+  return text.starts_with("COM") ? std::max<Int16>(PortNumberOf(text), 0) : Int16{0};
 }
 
 }  // namespace
@@ -118,7 +99,7 @@ void ReadDoorSys() {
   s.DoorsOpened = TextToInt16(line(51));
   s.MessagesLeft = TextToInt16(line(52));
 
-  if (s.LogonTimeText.empty()) s.LogonTimeText = TimeText().substr(0, 5);
+  if (s.LogonTimeText.empty()) s.LogonTimeText = LeftChars(TimeText(), 5);
   s.LogonMinute = LogonMinuteOf(s.LogonTimeText);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "dropfiles/binary_record.h"
+#include "dropfiles/drop_file_fields.h"
 #include "dropfiles/pcboard_files.h"
 #include "lintel/clock.h"
 #include "lintel/door.h"
@@ -43,11 +44,6 @@ bool FlagOn(ConstByteSpan record, std::size_t offset) {
 }
 Text FlagText(Int16 switchValue) {
   return switchValue == kOn ? "-1" : " 0";
-}
-
-// Characters first to first + count - 1 (1-based) of a text, as far as the text reaches.
-Text Mid(const Text& text, std::size_t first, std::size_t count) {
-  return first > text.size() ? Text() : text.substr(first - 1, count);
 }
 
 // A file named `name` in the directory of USERS.SYS.
@@ -182,7 +178,8 @@ void StoreUserFileField(ConstByteSpan r, UserFileField field) {
       break;
     case UserFileField::kLastCallDate: {
       Text yymmdd = GetPaddedText(r, at, 6);
-      s.LastCallDate = Mid(yymmdd, 3, 2) + "-" + Mid(yymmdd, 5, 2) + "-" + Mid(yymmdd, 1, 2);
+      s.LastCallDate = CharsBetween(yymmdd, 2, 4) + "-" + CharsBetween(yymmdd, 4, 6) + "-" +
+                       LeftChars(yymmdd, 2);
       break;
     }
     case UserFileField::kExpert:
