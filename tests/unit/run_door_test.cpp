@@ -2,7 +2,9 @@
 // trap and the signals.
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,31 @@ TEST_F(RunDoorTest, ReportsARunTimeFailure) {
 TEST_F(RunDoorTest, ReportsOutOfMemory) {
   EXPECT_EQ(Run({}, [] { throw std::bad_alloc(); }), 0);
   EXPECT_EQ(dir.Read("LINTEL.ERR"), "Lintel: ERROR #  7  in Line 0  ON 12-20-1994 AT 13:05:09\r\n");
+}
+
+TEST_F(RunDoorTest, ReportsAFailureOfTheLibraryWithACodeOfItsOwn) {
+  struct Case {
+    DoorMain doorMain;
+    const char* line;
+  };
+  const Case cases[] = {
+      {[] { (void)std::string("ab").substr(5); },
+       "Lintel: ERROR #  9  in Line 0  ON 12-20-1994 AT 13:05:09\r\n"},
+      {[] { throw std::runtime_error("anything else"); },
+       "Lintel: ERROR #  5  in Line 0  ON 12-20-1994 AT 13:05:09\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir.path() / "LINTEL.ERR");
+    clock.Set({1994, 12, 20, 13, 5, 9});  // the notice before waited on the clock
+    EXPECT_EQ(Run({}, c.doorMain), 0);
+    EXPECT_EQ(dir.Read("LINTEL.ERR"), c.line);
+  }
+}
+
+TEST_F(RunDoorTest, ADoorThatReturnsStillReleasesTheLink) {
+  Run({}, [] { ComOpen(1, 0, 8, 0, 0, kRtsCts); });
+  EXPECT_FALSE(ComIsOpen());
+  EXPECT_EQ(line->closes, 1);
 }
 
 TEST_F(RunDoorTest, RunsStartUpUnderTheTrap) {

@@ -76,6 +76,8 @@ int RunDoor(int argc, char** argv, DoorMain doorMain) {
   SysopConsole console;
   try {
     WithErrorTrap(doorMain);
+    // A door that returns instead of ending its session still hands the line back.
+    ComClose();
     EndProgram();
   } catch (const DoorExit& exit) {
     return exit.code;
