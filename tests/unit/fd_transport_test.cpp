@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <csignal>
 #include <string>
 #include <thread>
@@ -121,6 +123,37 @@ TEST_P(FdTransportTest, SendsMoreThanTheKernelBuffersAtOnce) {
   EXPECT_EQ(received, big.size());
 }
 
+// A caller who stays connected but reads nothing: once no byte has gone out for the stall
+// limit, the send gives up and the carrier counts as gone. The descriptor stays in blocking
+// mode, as BBS software hands it over, and is left that way.
+TEST_P(FdTransportTest, ASendNobodyReadsGivesUpAsALostCarrier) {
+  FdTransport door(c_.doorRead, c_.doorWrite, 50);
+  ASSERT_EQ(fcntl(c_.doorWrite, F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_FALSE(door.Send(std::string(1 << 22, 'x')));
+  EXPECT_FALSE(door.CarrierPresent());
+  EXPECT_FALSE(door.Send("x"));
+  EXPECT_EQ(fcntl(c_.doorWrite, F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_GT(ReadAvailable(c_.callerRead).size(), 0u);  // what fitted was sent
+}
+
+// A blocking descriptor with a caller who reads: the whole send goes out.
+TEST_P(FdTransportTest, ABlockingDescriptorSendsEverythingToACallerWhoReads) {
+  FdTransport door(c_.doorRead, c_.doorWrite);
+  std::string big(1 << 20, 'y');
+  std::size_t received = 0;
+  std::thread caller([&] {
+    char buffer[65536];
+    ssize_t count;
+    while (received < big.size() && (count = read(c_.callerRead, buffer, sizeof buffer)) > 0) {
+      received += static_cast<std::size_t>(count);
+    }
+  });
+  EXPECT_TRUE(door.Send(big));
+  caller.join();
+  EXPECT_EQ(received, big.size());
+  EXPECT_EQ(fcntl(c_.doorWrite, F_GETFL) & O_NONBLOCK, 0);
+}
+
 TEST_P(FdTransportTest, BytesSentBeforeAHangUpAreStillRead) {
   FdTransport door(c_.doorRead, c_.doorWrite);
   Write(c_.callerWrite, "bye");
@@ -212,6 +245,38 @@ TEST_F(FdTransportLinkTest, ServesTheSerialLink) {
   EXPECT_EQ(ComCarrierLost(), 1);
   ComClose();
   CloseAll({c.doorRead, c.callerRead});
+}
+
+void RecordHangUp(int) {
+  RaiseCarrierLost();
+}
+
+// A hang-up signal that comes while a send waits for a caller who does not read ends the send
+// at once, long before the stall limit.
+TEST_F(FdTransportLinkTest, AHangUpSignalEndsASendNobodyReads) {
+  struct sigaction hangUp {
+  }, previous{};
+  hangUp.sa_handler = RecordHangUp;
+  sigemptyset(&hangUp.sa_mask);
+  hangUp.sa_flags = SA_RESTART;
+  ASSERT_EQ(sigaction(SIGHUP, &hangUp, &previous), 0);
+  Connection c = SocketConnection();
+  UseTransportFactory(
+      [&](Int16) { return std::make_unique<FdTransport>(c.doorRead, c.doorRead, INT_MAX); });
+  ComOpen(1, 0, 8, 0, 0, kRtsCts);
+  pthread_t door = pthread_self();
+  std::thread bbs([&] {
+    pollfd sent{c.callerRead, POLLIN, 0};
+    poll(&sent, 1, -1);  // the send has begun
+    pthread_kill(door, SIGHUP);
+  });
+  ComSendString(std::string(1 << 22, 'x'));
+  bbs.join();
+  EXPECT_EQ(ComCarrierLost(), 1);
+  EXPECT_LT(ReadAvailable(c.callerRead).size(), std::size_t{1} << 22);
+  ComClose();
+  CloseAll({c.doorRead, c.callerRead});
+  sigaction(SIGHUP, &previous, nullptr);
 }
 
 }  // namespace

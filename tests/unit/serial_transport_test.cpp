@@ -113,6 +113,15 @@ TEST_F(SerialTransportTest, TheOtherSideHangingUpIsALostCarrier) {
   EXPECT_EQ(door.ReadByte(), -1);
 }
 
+// Nobody reads the other side: the terminal's buffer fills, and once no byte has gone out for
+// the stall limit the send gives up and the carrier counts as gone.
+TEST_F(SerialTransportTest, ASendNobodyReadsGivesUpAsALostCarrier) {
+  SerialTransport door(device_, 50);
+  EXPECT_FALSE(door.Send(std::string(1 << 20, 'x')));
+  EXPECT_FALSE(door.CarrierPresent());
+  EXPECT_FALSE(door.Send("x"));
+}
+
 TEST_F(SerialTransportTest, DroppingDtrWithoutModemLinesClosesTheDevice) {
   SerialTransport door(device_);
   door.SetDtr(false);

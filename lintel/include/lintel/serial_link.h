@@ -40,6 +40,9 @@ void EnableCarrierLostEvent();
 void DisableCarrierLostEvent();
 // Records a lost carrier (the link, and SIGHUP or SIGTERM, call this).
 void RaiseCarrierLost();
+// Whether a lost carrier was recorded; a send waiting for the caller to take bytes gives up on
+// it, so that a hang-up signal is never stuck behind a caller who does not read.
+bool CarrierLossRecorded();
 // The framework's next step: runs the handler once when the notification was raised while
 // enabled. No second notification is handled while the handler runs.
 void ServiceCarrierLost();

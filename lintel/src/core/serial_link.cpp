@@ -27,7 +27,7 @@ void NoteCarrierLost() {
 }
 
 bool CarrierGone() {
-  return lossRecorded || !linkTransport->CarrierPresent();
+  return CarrierLossRecorded() || !linkTransport->CarrierPresent();
 }
 
 }  // namespace
@@ -102,6 +102,10 @@ void DisableCarrierLostEvent() {
 void RaiseCarrierLost() {
   lossRecorded = 1;
   NoteCarrierLost();
+}
+
+bool CarrierLossRecorded() {
+  return lossRecorded != 0;
 }
 
 void ServiceCarrierLost() {

@@ -1,11 +1,17 @@
 // The descriptor steps the transports share: poll() for readiness and writing whole strings.
 #include "platform/descriptor_io.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
+
+#include "lintel/serial_link.h"
 
 namespace lintel {
 
@@ -14,18 +20,34 @@ namespace {
 // How long a write waits for room before it asks again whether the other side is still there.
 constexpr int kWriteWaitMs = 1000;
 
+using SteadyClock = std::chrono::steady_clock;
+
+// A socket is written with MSG_DONTWAIT; any other descriptor the BBS handed down may be in
+// blocking mode, so it is non-blocking just for the write (its mode is shared with the BBS's
+// own copy and is put back at once).
 ssize_t WriteSome(int fd, std::string_view bytes, bool isSocket) {
-  if (isSocket) return send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-  return write(fd, bytes.data(), bytes.size());
+  if (isSocket) return send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  int flags = fcntl(fd, F_GETFL);
+  bool blocking = flags >= 0 && !(flags & O_NONBLOCK);
+  if (blocking) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  ssize_t written = write(fd, bytes.data(), bytes.size());
+  int err = errno;
+  if (blocking) fcntl(fd, F_SETFL, flags);
+  errno = err;
+  return written;
 }
 
-// Waits until `fd` takes bytes again; false when it never will.
-bool WaitForRoom(int fd, const std::function<bool()>& connected) {
+// Waits until `fd` takes bytes again; false when it never will, `giveUp` has come or a lost
+// carrier was recorded meanwhile (a hang-up signal interrupts the poll).
+bool WaitForRoom(int fd, const std::function<bool()>& connected, SteadyClock::time_point giveUp) {
   for (;;) {
-    short events = PollEvents(fd, POLLOUT, kWriteWaitMs);
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(giveUp - SteadyClock::now());
+    if (left.count() <= 0) return false;
+    short events = PollEvents(fd, POLLOUT,
+                              static_cast<int>(std::min<std::int64_t>(left.count(), kWriteWaitMs)));
     if (events & (POLLERR | POLLHUP | POLLNVAL)) return false;
     if (events & POLLOUT) return true;
-    if (!connected()) return false;
+    if (CarrierLossRecorded() || !connected()) return false;
   }
 }
 
@@ -40,16 +62,21 @@ short PollEvents(int fd, short events, int waitMs) {
   return ready > 0 ? entry.revents : 0;
 }
 
-bool WriteAll(int fd, std::string_view bytes, bool isSocket,
-              const std::function<bool()>& connected) {
+bool WriteAll(int fd, std::string_view bytes, bool isSocket, const std::function<bool()>& connected,
+              int stallLimitMs) {
+  auto limitFromNow = [stallLimitMs] {
+    return SteadyClock::now() + std::chrono::milliseconds(stallLimitMs);
+  };
+  auto giveUp = limitFromNow();
   while (!bytes.empty()) {
     ssize_t written = WriteSome(fd, bytes, isSocket);
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
+      giveUp = limitFromNow();
     } else if (written < 0 && errno == EINTR) {
       continue;
     } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!WaitForRoom(fd, connected)) return false;
+      if (!WaitForRoom(fd, connected, giveUp)) return false;
     } else {
       return false;
     }

@@ -7,13 +7,20 @@
 
 namespace lintel {
 
+// How long a send may go without a single byte taken before the other side counts as gone: a
+// caller who stays connected but reads nothing (or a modem that holds CTS low) would otherwise
+// keep the door waiting for ever.
+constexpr int kSendStallLimitMs = 60000;
+
 // The poll() events of `fd` among `events` (plus hang-up and error), waiting up to `waitMs`.
 short PollEvents(int fd, short events, int waitMs);
 
 // Writes every byte in order; false when the other side is gone (a broken pipe, a reset or
-// hung-up connection, or `connected` turning false while the descriptor does not take bytes).
-// Sockets are written with send(MSG_NOSIGNAL), so a closed peer never raises SIGPIPE.
-bool WriteAll(int fd, std::string_view bytes, bool isSocket,
-              const std::function<bool()>& connected);
+// hung-up connection, `connected` turning false or a lost carrier recorded while the descriptor
+// does not take bytes, or no byte taken for `stallLimitMs`). Writes never block, whatever mode the
+// descriptor is in; its mode is left as it was. Sockets are written with send(MSG_NOSIGNAL), so a
+// closed peer never raises SIGPIPE.
+bool WriteAll(int fd, std::string_view bytes, bool isSocket, const std::function<bool()>& connected,
+              int stallLimitMs);
 
 }  // namespace lintel

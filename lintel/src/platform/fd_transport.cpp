@@ -11,8 +11,6 @@
 
 #include <cerrno>
 
-#include "platform/descriptor_io.h"
-
 namespace lintel {
 
 namespace {
@@ -45,12 +43,19 @@ void Release(int fd) {
 
 }  // namespace
 
-FdTransport::FdTransport(int readFd, int writeFd)
-    : readFd_(readFd), writeFd_(writeFd), writeIsSocket_(IsSocket(writeFd)) {}
+FdTransport::FdTransport(int readFd, int writeFd, int sendStallLimitMs)
+    : readFd_(readFd),
+      writeFd_(writeFd),
+      writeIsSocket_(IsSocket(writeFd)),
+      sendStallLimitMs_(sendStallLimitMs) {}
 
 bool FdTransport::Send(std::string_view bytes) {
   if (closed_ || lost_) return false;
-  if (!WriteAll(writeFd_, bytes, writeIsSocket_, [this] { return CarrierPresent(); })) lost_ = true;
+  if (!WriteAll(
+          writeFd_, bytes, writeIsSocket_, [this] { return CarrierPresent(); },
+          sendStallLimitMs_)) {
+    lost_ = true;
+  }
   return !lost_;
 }
 

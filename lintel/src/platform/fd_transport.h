@@ -1,19 +1,21 @@
 // The transport over plain descriptors: standard input and output, or a socket or terminal the
 // BBS passed down. The caller is gone at end of file, on a hang-up or a broken connection;
 // dropping DTR closes the connection. The descriptors are otherwise left open, so the link can
-// be opened on them again.
+// be opened on them again. A send that gets no byte out for `sendStallLimitMs` counts the
+// caller as gone.
 #pragma once
 
 #include <array>
 #include <cstddef>
 
 #include "lintel/transport.h"
+#include "platform/descriptor_io.h"
 
 namespace lintel {
 
 class FdTransport final : public Transport {
  public:
-  FdTransport(int readFd, int writeFd);
+  FdTransport(int readFd, int writeFd, int sendStallLimitMs = kSendStallLimitMs);
   bool Send(std::string_view bytes) override;
   int ReadByte() override;
   bool ByteWaiting() override;
@@ -30,6 +32,7 @@ class FdTransport final : public Transport {
   int readFd_;
   int writeFd_;
   bool writeIsSocket_;
+  int sendStallLimitMs_;
   bool lost_ = false;
   bool closed_ = false;
   std::array<unsigned char, 512> buffer_{};

@@ -13,7 +13,6 @@
 #include <cstring>
 
 #include "lintel/errors.h"
-#include "platform/descriptor_io.h"
 
 namespace lintel {
 
@@ -31,7 +30,8 @@ termios RawSettings(const termios& found, bool hasModemLines) {
   return raw;
 }
 
-SerialTransport::SerialTransport(const std::string& device) {
+SerialTransport::SerialTransport(const std::string& device, int sendStallLimitMs)
+    : sendStallLimitMs_(sendStallLimitMs) {
   auto fail = [&](const char* what) {
     int err = errno;
     if (fd_ >= 0) close(fd_);
@@ -54,7 +54,10 @@ SerialTransport::~SerialTransport() {
 
 bool SerialTransport::Send(std::string_view bytes) {
   if (!CarrierPresent()) return false;
-  if (!WriteAll(fd_, bytes, false, [this] { return CarrierPresent(); })) lost_ = true;
+  if (!WriteAll(
+          fd_, bytes, false, [this] { return CarrierPresent(); }, sendStallLimitMs_)) {
+    lost_ = true;
+  }
   return !lost_;
 }
 

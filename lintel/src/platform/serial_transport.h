@@ -1,7 +1,8 @@
 // The transport over a serial device (a modem on /dev/ttyS0, /dev/ttyUSB0, ...) or a terminal
 // such as a pseudo-terminal. Opening raises DTR and RTS and puts the device into raw mode with
 // RTS/CTS flow control, speed and character format as found; closing puts the settings back but
-// never hangs up.
+// never hangs up. A send that gets no byte out for `sendStallLimitMs` (CTS held low, or a
+// terminal nobody reads) counts the carrier as gone.
 #pragma once
 
 #include <termios.h>
@@ -9,13 +10,14 @@
 #include <string>
 
 #include "lintel/transport.h"
+#include "platform/descriptor_io.h"
 
 namespace lintel {
 
 class SerialTransport final : public Transport {
  public:
   // Raises the run-time failure for the system's error when the device cannot be opened.
-  explicit SerialTransport(const std::string& device);
+  explicit SerialTransport(const std::string& device, int sendStallLimitMs = kSendStallLimitMs);
   ~SerialTransport() override;
   SerialTransport(const SerialTransport&) = delete;
   SerialTransport& operator=(const SerialTransport&) = delete;
@@ -33,6 +35,7 @@ class SerialTransport final : public Transport {
   void Close();
 
   int fd_ = -1;
+  int sendStallLimitMs_;
   termios saved_{};
   // A device without modem lines (a pseudo-terminal) has no DCD and no DTR.
   bool hasModemLines_ = false;
