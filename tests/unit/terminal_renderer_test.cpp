@@ -275,16 +275,26 @@ TEST(TerminalRendererSignalTest, AFatalSignalPutsTheTerminalBack) {
 }
 
 // Without a terminal type curses knows, the door runs headless rather than not at all.
-TEST(TerminalRendererHeadlessTest, AnUnknownOrMissingTerminalTypeIsHeadless) {
+TEST(TerminalRendererHeadlessTest, AnUnknownTerminalTypeIsHeadless) {
   Pty pty{25, 80};
   ScopedEnv console("LINTEL_CONSOLE", pty.path().c_str());
-  for (const char* type : {"no-such-terminal", static_cast<const char*>(nullptr)}) {
-    ScopedEnv term("TERM", type);
-    ResetConsole();
-    OpenSysopConsole();
-    EXPECT_EQ(LocalKeyboardFd(), -1) << (type ? type : "TERM unset");
-    CloseSysopConsole();
-  }
+  ScopedEnv term("TERM", "no-such-terminal");
+  ResetConsole();
+  OpenSysopConsole();
+  EXPECT_EQ(LocalKeyboardFd(), -1);
+  CloseSysopConsole();
+  ResetConsole();
+}
+
+// A door started as a service has no TERM; the console device the sysop named is still drawn.
+TEST(TerminalRendererHeadlessTest, ANamedConsoleWithoutTermIsDrawnAsAnXterm) {
+  Pty pty{25, 80};
+  ScopedEnv console("LINTEL_CONSOLE", pty.path().c_str());
+  ScopedEnv term("TERM", nullptr);
+  ResetConsole();
+  OpenSysopConsole();
+  EXPECT_NE(LocalKeyboardFd(), -1);
+  CloseSysopConsole();
   ResetConsole();
 }
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -232,6 +233,19 @@ class TerminalSession {
   int cursorVisibility_ = -1;  // as last given to curs_set; -1 before the first
 };
 
+// The terminal type to draw with: the one asked for, else TERM. A BBS started as a service often
+// has no TERM while its sysop names a console device: a Linux virtual console (/dev/ttyN) is then
+// "linux", any other device taken for an xterm-compatible emulator.
+std::string TerminalType(const std::string& device, const std::string& asked) {
+  if (!asked.empty()) return asked;
+  const char* term = std::getenv("TERM");
+  if (term != nullptr && *term != '\0') return term;
+  if (device.empty()) return {};
+  bool virtualConsole = device.starts_with("/dev/tty") && device.size() > 8 &&
+                        std::isdigit(static_cast<unsigned char>(device[8]));
+  return virtualConsole ? "linux" : "xterm";
+}
+
 std::shared_ptr<TerminalSession> TerminalSession::Open(const std::string& device,
                                                        const std::string& termType) {
   std::shared_ptr<TerminalSession> session(new TerminalSession);
@@ -259,7 +273,8 @@ std::shared_ptr<TerminalSession> TerminalSession::Open(const std::string& device
   }
   session->outFd_ = fileno(session->out_);
   session->inFd_ = fileno(session->in_);
-  if (!isatty(session->outFd_) || !isatty(session->inFd_) || !session->Start(termType))
+  if (!isatty(session->outFd_) || !isatty(session->inFd_) ||
+      !session->Start(TerminalType(device, termType)))
     return nullptr;
   return session;
 }
@@ -267,8 +282,8 @@ std::shared_ptr<TerminalSession> TerminalSession::Open(const std::string& device
 // Curses on the session's files: a UTF-8 character type when one exists (so that the glyphs
 // can be drawn), raw keys without echo, keypad decoding with a short escape delay.
 bool TerminalSession::Start(const std::string& termType) {
-  const char* type = termType.empty() ? std::getenv("TERM") : termType.c_str();
-  if (type == nullptr || *type == '\0') return false;
+  const char* type = termType.c_str();
+  if (*type == '\0') return false;
   // Asked first, because newterm() keeps memory it never frees when it fails.
   int found = 0;
   if (setupterm(type, outFd_, &found) != OK) return false;
