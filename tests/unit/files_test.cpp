@@ -217,6 +217,8 @@ TEST_F(LineReaderTest, EachLineEndEndsOneLine) {
       {"one line end", "\r\n", {""}},
       {"blanks kept", "  a  \n", {"  a  "}},
       {"other bytes kept", std::string("x\0\x1A\xE9y\n", 6), {std::string("x\0\x1A\xE9y", 5)}},
+      {"DOS end-of-file mark", "a\r\n\x1A", {"a"}},
+      {"nothing after the mark", "a\r\n\x1A\r\nb\r\n", {"a"}},
   };
   for (const auto& c : cases) {
     dir.Write("case.txt", c.bytes);

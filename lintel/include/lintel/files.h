@@ -36,6 +36,7 @@ class LineReader {
   bool Next(std::string_view& line);
 
  private:
+  bool NextLine(std::string_view& line);
   bool Fill();
   std::size_t LineEnd() const;
   int fd_ = -1;

@@ -228,7 +228,18 @@ std::size_t LineReader::LineEnd() const {
   return end_;
 }
 
+// A line that begins with Ctrl-Z is DOS's end-of-file mark: nothing from there on is text.
 bool LineReader::Next(std::string_view& line) {
+  if (!NextLine(line)) return false;
+  if (line.starts_with('\x1A')) {
+    eof_ = true;
+    pos_ = end_;
+    return false;
+  }
+  return true;
+}
+
+bool LineReader::NextLine(std::string_view& line) {
   carry_.clear();
   bool carried = false;  // part of the line came from an earlier chunk
   for (;;) {
