@@ -13,6 +13,7 @@
 
 #include <climits>
 #include <csignal>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -48,6 +49,20 @@ void CloseAll(std::initializer_list<int> fds) {
   for (int fd : fds) {
     if (fd >= 0) close(fd);
   }
+}
+
+// Reads from `fd` on a thread of its own until `total` bytes have come or the reading ends; the
+// future gives how many came.
+std::future<std::size_t> CountBytesRead(int fd, std::size_t total) {
+  return std::async(std::launch::async, [fd, total] {
+    char buffer[65536];
+    std::size_t received = 0;
+    ssize_t count;
+    while (received < total && (count = read(fd, buffer, sizeof buffer)) > 0) {
+      received += static_cast<std::size_t>(count);
+    }
+    return received;
+  });
 }
 
 std::string ReadAvailable(int fd) {
@@ -110,17 +125,9 @@ TEST_P(FdTransportTest, SendsMoreThanTheKernelBuffersAtOnce) {
   FdTransport door(c_.doorRead, c_.doorWrite);
   fcntl(c_.doorWrite, F_SETFL, fcntl(c_.doorWrite, F_GETFL) | O_NONBLOCK);
   std::string big(1 << 20, 'x');
-  std::size_t received = 0;
-  std::thread caller([&] {
-    char buffer[65536];
-    ssize_t count;
-    while (received < big.size() && (count = read(c_.callerRead, buffer, sizeof buffer)) > 0) {
-      received += static_cast<std::size_t>(count);
-    }
-  });
+  std::future<std::size_t> received = CountBytesRead(c_.callerRead, big.size());
   EXPECT_TRUE(door.Send(big));
-  caller.join();
-  EXPECT_EQ(received, big.size());
+  EXPECT_EQ(received.get(), big.size());
 }
 
 // A caller who stays connected but reads nothing: once no byte has gone out for the stall
@@ -140,17 +147,9 @@ TEST_P(FdTransportTest, ASendNobodyReadsGivesUpAsALostCarrier) {
 TEST_P(FdTransportTest, ABlockingDescriptorSendsEverythingToACallerWhoReads) {
   FdTransport door(c_.doorRead, c_.doorWrite);
   std::string big(1 << 20, 'y');
-  std::size_t received = 0;
-  std::thread caller([&] {
-    char buffer[65536];
-    ssize_t count;
-    while (received < big.size() && (count = read(c_.callerRead, buffer, sizeof buffer)) > 0) {
-      received += static_cast<std::size_t>(count);
-    }
-  });
+  std::future<std::size_t> received = CountBytesRead(c_.callerRead, big.size());
   EXPECT_TRUE(door.Send(big));
-  caller.join();
-  EXPECT_EQ(received, big.size());
+  EXPECT_EQ(received.get(), big.size());
   EXPECT_EQ(fcntl(c_.doorWrite, F_GETFL) & O_NONBLOCK, 0);
 }
 

@@ -1,16 +1,23 @@
 // Fixtures of the PCBoard files, laid out field by field from their format tables: a 128-byte
 // PCBOARD.SYS, a 258-byte USERS.SYS, 400-byte user-file records and a 119-line PCBOARD.DAT.
-// The bytes are put here by hand, independently of the code under test.
+// The bytes are put here by hand, independently of the code under test. Also the test fixture
+// that the PCBOARD.SYS and USERS.SYS tests share, with its runs over tables of field cases.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "fakes.h"
 #include "lintel/errors.h"
+#include "lintel/session.h"
 
 namespace lintel::testing {
 
@@ -136,5 +143,104 @@ inline std::string Differences(const std::string& before, const std::string& aft
     if (before[i] != after[i]) report += std::to_string(i) + " ";
   return report;
 }
+
+inline std::string Num(std::int64_t value) {
+  return std::to_string(value);
+}
+
+// A field the reader stores: the bytes put at an offset of the drop file, and what it gives.
+struct ReadCase {
+  const char* what;
+  std::size_t offset;
+  std::string bytes;
+  std::function<std::string()> field;
+  std::string expected;
+};
+
+// A field the writer puts back: a change to the record read, and the bytes it gives at an offset.
+struct WriteCase {
+  const char* what;
+  std::function<void()> change;
+  std::size_t offset;
+  std::string expected;
+};
+
+// A broken set of files, and the code of the run-time error the reader raises on it.
+struct FailureCase {
+  const char* what;
+  std::function<void(const ScratchDir&)> arrange;
+  int code;
+};
+
+// A PCBoard drop file with the files around it in the scratch directory, PCBDAT unset, and the
+// runs over tables of cases, each case on fixtures written afresh.
+class PcboardFilesTest : public FrameworkTest {
+ protected:
+  PcboardFilesTest(const char* dropFile, void (*reader)(), void (*writer)())
+      : dropFile_(dropFile), reader_(reader), writer_(writer) {}
+
+  void SetUp() override {
+    FrameworkTest::SetUp();
+    unsetenv("PCBDAT");
+    WriteFixtures();
+  }
+  void TearDown() override {
+    unsetenv("PCBDAT");
+    FrameworkTest::TearDown();
+  }
+
+  // The drop file and the files around it, and a fresh record.
+  virtual void WriteFixtures() = 0;
+  // Leaves the record read as if the door had spent no time.
+  virtual void SpendNoTime() { Session.MinutesLeft = Session.MinutesAllowed; }
+
+  // Reads the drop file, spends no time, lets `change` act on the record and writes it back.
+  void ReadAndWriteBack(const std::function<void()>& change = [] {}) {
+    reader_();
+    SpendNoTime();
+    change();
+    writer_();
+  }
+
+  // Reads a drop file of `layout` with each case's bytes put in, and checks what is stored.
+  void ExpectEachFieldRead(std::span<const ReadCase> cases, const Layout& layout, Int16 type) {
+    for (const auto& c : cases) {
+      WriteFixtures();
+      dir.Write(dropFile_, Layout(layout).Bytes(c.offset, c.bytes).bytes());
+      reader_();
+      EXPECT_EQ(c.field(), c.expected) << c.what;
+      EXPECT_EQ(Session.DropFileType, type);
+    }
+  }
+
+  // Writes back a drop file of `original` after each case's change; the file must then be
+  // `unchanged` with the case's bytes put in.
+  void ExpectEachFieldWritten(std::span<const WriteCase> cases, const std::string& original,
+                              const std::string& unchanged) {
+    for (const auto& c : cases) {
+      WriteFixtures();
+      dir.Write(dropFile_, original);
+      ReadAndWriteBack(c.change);
+      std::string expected = unchanged;
+      expected.replace(c.offset, c.expected.size(), c.expected);
+      EXPECT_EQ(dir.Read(dropFile_), expected)
+          << c.what << ": differs at " << Differences(expected, dir.Read(dropFile_));
+    }
+  }
+
+  // Reads after each case's arrangement and checks the run-time error raised.
+  void ExpectEachFailure(std::span<const FailureCase> cases) {
+    for (const auto& c : cases) {
+      WriteFixtures();
+      c.arrange(dir);
+      EXPECT_EQ(ErrorCodeOf(reader_), c.code) << c.what;
+    }
+  }
+
+ private:
+  const char* dropFile_;
+  void (*reader_)();
+  void (*writer_)();
+};
 
 }  // namespace lintel::testing

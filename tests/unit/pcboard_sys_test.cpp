@@ -16,52 +16,26 @@
 namespace lintel {
 namespace {
 
-using testing::ErrorCodeOf;
-using testing::Layout;
+using testing::FailureCase;
 using testing::Le16;
+using testing::Num;
 using testing::PcboardDat;
 using testing::PcbSysLayout;
+using testing::ReadCase;
 using testing::UserFile;
+using testing::WriteCase;
 
-std::string Num(std::int64_t value) {
-  return std::to_string(value);
-}
-
-class PcboardSysTest : public testing::FrameworkTest {
+class PcboardSysTest : public testing::PcboardFilesTest {
  protected:
-  void SetUp() override {
-    FrameworkTest::SetUp();
-    unsetenv("PCBDAT");
-    WriteFixtures();
-  }
+  PcboardSysTest() : PcboardFilesTest("PCBOARD.SYS", ReadPcboardSys, WritePcboardSys) {}
   // A PCBOARD.SYS with its PCBOARD.DAT and a user file of seven records, and a fresh record.
-  void WriteFixtures() {
+  void WriteFixtures() override {
     ResetSession();
     dir.Write("PCBOARD.SYS", PcbSysLayout().bytes());
     dir.Write("PCBOARD.DAT", PcboardDat());
     dir.Write("USERS", UserFile());
     Session.DropFilePath = "PCBOARD.SYS";
   }
-  void TearDown() override {
-    unsetenv("PCBDAT");
-    FrameworkTest::TearDown();
-  }
-
-  // Reads the drop file, spends no time, lets `change` act on the record and writes it back.
-  void ReadAndWriteBack(const std::function<void()>& change = [] {}) {
-    ReadPcboardSys();
-    Session.MinutesLeft = Session.MinutesAllowed;
-    change();
-    WritePcboardSys();
-  }
-};
-
-struct ReadCase {
-  const char* what;
-  std::size_t offset;
-  std::string bytes;
-  std::function<std::string()> field;
-  std::string expected;
 };
 
 std::string Colour() {
@@ -109,14 +83,7 @@ TEST_F(PcboardSysTest, ReaderStoresEachFieldOfTheRecord) {
       {"COM digit", 125, "4", [] { return Num(Session.ComPort); }, "4"},
       {"COM not a digit", 125, "X", [] { return Num(Session.ComPort); }, "0"},
   };
-  for (const auto& c : cases) {
-    ResetSession();
-    Session.DropFilePath = "PCBOARD.SYS";
-    dir.Write("PCBOARD.SYS", PcbSysLayout().Bytes(c.offset, c.bytes).bytes());
-    ReadPcboardSys();
-    EXPECT_EQ(c.field(), c.expected) << c.what;
-    EXPECT_EQ(Session.DropFileType, kPcboardSys);
-  }
+  ExpectEachFieldRead(cases, PcbSysLayout(), kPcboardSys);
 }
 
 TEST_F(PcboardSysTest, ReaderTakesTheRestOfTheLayoutAndTheCallersUserRecord) {
@@ -172,13 +139,6 @@ TEST_F(PcboardSysTest, UserRecordByteFieldsAreUnsignedAndDatesConverted) {
   }
 }
 
-struct WriteCase {
-  const char* what;
-  std::function<void()> change;
-  std::size_t offset;
-  std::string expected;
-};
-
 TEST_F(PcboardSysTest, WriterPutsBackTheNamedFieldsAndNothingElse) {
   const WriteCase cases[] = {
       {"display off", [] { Session.ScreenOn = 0; }, 0, " 0"},
@@ -210,16 +170,7 @@ TEST_F(PcboardSysTest, WriterPutsBackTheNamedFieldsAndNothingElse) {
        0, "-1"},
   };
   const std::string original = PcbSysLayout().bytes() + "tail past 128";
-  for (const auto& c : cases) {
-    ResetSession();
-    Session.DropFilePath = "PCBOARD.SYS";
-    dir.Write("PCBOARD.SYS", original);
-    ReadAndWriteBack(c.change);
-    std::string expected = original;
-    expected.replace(c.offset, c.expected.size(), c.expected);
-    EXPECT_EQ(dir.Read("PCBOARD.SYS"), expected)
-        << c.what << ": differs at " << testing::Differences(expected, dir.Read("PCBOARD.SYS"));
-  }
+  ExpectEachFieldWritten(cases, original, original);
 }
 
 TEST_F(PcboardSysTest, AnUnchangedSessionWritesTheFileBackByteForByte) {
@@ -257,12 +208,6 @@ TEST_F(PcboardSysTest, AMissingDropFileIsReportedAsError53AtLocation50) {
   EXPECT_EQ(dir.Read("LINTEL.ERR").substr(0, 46), "Lintel: ERROR #  53  in Line 50  ON 12-20-1994");
 }
 
-struct FailureCase {
-  const char* what;
-  std::function<void(const testing::ScratchDir&)> arrange;
-  int code;
-};
-
 TEST_F(PcboardSysTest, BrokenPcboardFilesEndInTheErrorTrap) {
   using testing::ScratchDir;
   const FailureCase cases[] = {
@@ -292,11 +237,7 @@ TEST_F(PcboardSysTest, BrokenPcboardFilesEndInTheErrorTrap) {
        [](const ScratchDir& d) { d.Write("PCBOARD.SYS", PcbSysLayout().Le16(23, -7).bytes()); },
        kBadRecordNumber},
   };
-  for (const auto& c : cases) {
-    WriteFixtures();
-    c.arrange(dir);
-    EXPECT_EQ(ErrorCodeOf([] { ReadPcboardSys(); }), c.code) << c.what;
-  }
+  ExpectEachFailure(cases);
 }
 
 TEST_F(PcboardSysTest, PcboardDatOf119LinesWithAnyLineEndIsEnough) {

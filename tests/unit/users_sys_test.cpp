@@ -2,9 +2,7 @@
 // writer puts back, the day number, the log-off path, round trips and the failures.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include "fakes.h"
@@ -17,26 +15,22 @@ namespace lintel {
 namespace {
 
 using testing::ErrorCodeOf;
+using testing::FailureCase;
 using testing::Le16;
 using testing::Le32;
+using testing::Num;
 using testing::PcboardDat;
 using testing::PcbSysLayout;
+using testing::ReadCase;
 using testing::UserFile;
 using testing::UsersSysLayout;
+using testing::WriteCase;
 
-std::string Num(std::int64_t value) {
-  return std::to_string(value);
-}
-
-class UsersSysTest : public testing::FrameworkTest {
+class UsersSysTest : public testing::PcboardFilesTest {
  protected:
-  void SetUp() override {
-    FrameworkTest::SetUp();
-    unsetenv("PCBDAT");
-    WriteFixtures();
-  }
+  UsersSysTest() : PcboardFilesTest("USERS.SYS", ReadUsersSys, WriteUsersSys) {}
   // USERS.SYS with its PCBOARD.SYS and PCBOARD.DAT, a user file, and a fresh record.
-  void WriteFixtures() {
+  void WriteFixtures() override {
     ResetSession();
     dir.Write("USERS.SYS", UsersSysLayout().bytes());
     dir.Write("PCBOARD.SYS", PcbSysLayout().bytes());
@@ -44,27 +38,15 @@ class UsersSysTest : public testing::FrameworkTest {
     dir.Write("PCBUSERS", UserFile());
     Session.DropFilePath = "USERS.SYS";
   }
-  // Reads the files, spends no time, lets `change` act on the record and writes them back.
-  void ReadAndWriteBack(const std::function<void()>& change = [] {}) {
-    ReadUsersSys();
-    Session.MinutesLeft = Session.MinutesAllowed;
+  void SpendNoTime() override {
+    PcboardFilesTest::SpendNoTime();
     Session.MinutesUsed = 12;  // as PCBOARD.SYS holds it
-    change();
-    WriteUsersSys();
   }
   // What every write-back changes in USERS.SYS: the updated marker and the time of the call.
   static std::string Updated(std::string users) {
     users[39] = 1;
     return users.replace(134, 6, "13:05 ");
   }
-};
-
-struct ReadCase {
-  const char* what;
-  std::size_t offset;
-  std::string bytes;
-  std::function<std::string()> field;
-  std::string expected;
 };
 
 TEST_F(UsersSysTest, ReaderStoresEachFieldOfTheUsersSysRecord) {
@@ -94,13 +76,7 @@ TEST_F(UsersSysTest, ReaderStoresEachFieldOfTheUsersSysRecord) {
       {"messages low bits negative", 254, Le32(0x1FFFF), [] { return Num(Session.MessagesLeft); },
        "-1"},
   };
-  for (const auto& c : cases) {
-    WriteFixtures();
-    dir.Write("USERS.SYS", UsersSysLayout().Bytes(c.offset, c.bytes).bytes());
-    ReadUsersSys();
-    EXPECT_EQ(c.field(), c.expected) << c.what;
-    EXPECT_EQ(Session.DropFileType, kUsersSys);
-  }
+  ExpectEachFieldRead(cases, UsersSysLayout(), kUsersSys);
 }
 
 TEST_F(UsersSysTest, ReaderTakesItsShareOfPcboardSysAndTheUserFile) {
@@ -142,13 +118,6 @@ TEST_F(UsersSysTest, ReaderTakesItsShareOfPcboardSysAndTheUserFile) {
   EXPECT_EQ(s.Comment, "Likes doors");
 }
 
-struct WriteCase {
-  const char* what;
-  std::function<void()> change;
-  std::size_t offset;
-  std::string expected;
-};
-
 TEST_F(UsersSysTest, WriterPutsBackTheNamedFieldsAndKeepsEveryOtherByte) {
   const WriteCase cases[] = {
       {"protocol", [] { Session.ProtocolText = "XY"; }, 141, "X"},
@@ -178,14 +147,7 @@ TEST_F(UsersSysTest, WriterPutsBackTheNamedFieldsAndKeepsEveryOtherByte) {
        },
        39, "\x01"},
   };
-  for (const auto& c : cases) {
-    WriteFixtures();
-    ReadAndWriteBack(c.change);
-    std::string expected =
-        Updated(UsersSysLayout().bytes()).replace(c.offset, c.expected.size(), c.expected);
-    EXPECT_EQ(dir.Read("USERS.SYS"), expected)
-        << c.what << ": differs at " << testing::Differences(expected, dir.Read("USERS.SYS"));
-  }
+  ExpectEachFieldWritten(cases, UsersSysLayout().bytes(), Updated(UsersSysLayout().bytes()));
 }
 
 TEST_F(UsersSysTest, CountersWiderThan16BitsComeBackAsRead) {
@@ -296,12 +258,6 @@ TEST_F(UsersSysTest, AnEmptyConnectSpeedEndsTheDoorSilently) {
   EXPECT_EQ(dir.Read("USERS.SYS"), UsersSysLayout().bytes());
 }
 
-struct FailureCase {
-  const char* what;
-  std::function<void(const testing::ScratchDir&)> arrange;
-  int code;
-};
-
 TEST_F(UsersSysTest, MissingOrShortFilesEndInTheErrorTrap) {
   using testing::ScratchDir;
   auto remove = [](const char* name) {
@@ -318,11 +274,7 @@ TEST_F(UsersSysTest, MissingOrShortFilesEndInTheErrorTrap) {
       {"user record past the end", [](const ScratchDir& d) { d.Write("PCBUSERS", UserFile(3)); },
        kInputPastEnd},
   };
-  for (const auto& c : cases) {
-    WriteFixtures();
-    c.arrange(dir);
-    EXPECT_EQ(ErrorCodeOf([] { ReadUsersSys(); }), c.code) << c.what;
-  }
+  ExpectEachFailure(cases);
 }
 
 TEST_F(UsersSysTest, ThePcboardFilesAreTheOnesBesideUsersSys) {

@@ -108,9 +108,7 @@ void StoreOptionalLines(const NumberedLines& line) {
 
 void ReadCallInfo() {
   SessionRecord& s = Session;
-  s.DropFileType = kCallInfoBbs;
-  CheckDropFileExists(s.DropFilePath, kCallInfoLocation);
-  const NumberedLines line = ReadNumberedLines(kCallInfoLines);
+  const NumberedLines line = OpenTextDropFile(kCallInfoBbs, kCallInfoLocation, kCallInfoLines);
 
   StoreLines1To28(line);
   s.ComPortText = line[29];

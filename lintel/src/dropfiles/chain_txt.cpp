@@ -19,9 +19,7 @@ Int16 WholeMinutes(const Text& seconds) {
 
 void ReadChainTxt() {
   SessionRecord& s = Session;
-  s.DropFileType = kChainTxt;
-  CheckDropFileExists(s.DropFilePath, kChainTxtLocation);
-  const NumberedLines line = ReadNumberedLines(kChainTxtLines);
+  const NumberedLines line = OpenTextDropFile(kChainTxt, kChainTxtLocation, kChainTxtLines);
 
   s.UserRecord = TextToInt16(line[1]);
   s.Alias = line[2];

@@ -38,9 +38,7 @@ Int16 NodeOfPath(const Text& path) {
 
 void ReadDorInfo() {
   SessionRecord& s = Session;
-  s.DropFileType = kDorInfoDef;
-  CheckDropFileExists(s.DropFilePath, kDorInfoLocation);
-  const NumberedLines line = ReadNumberedLines(kDorInfoLines);
+  const NumberedLines line = OpenTextDropFile(kDorInfoDef, kDorInfoLocation, kDorInfoLines);
 
   s.DropBbsName = line[1];
   s.BbsSysopFirstName = line[2];

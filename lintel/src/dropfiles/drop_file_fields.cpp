@@ -15,6 +15,12 @@ NumberedLines ReadNumberedLines(std::size_t count, bool trim) {
   return NumberedLines(ReadDropFileLines(count, trim));
 }
 
+NumberedLines OpenTextDropFile(Int16 type, Int16 location, std::size_t count, bool trim) {
+  Session.DropFileType = type;
+  CheckDropFileExists(Session.DropFilePath, location);
+  return ReadNumberedLines(count, trim);
+}
+
 Text LeftChars(std::string_view text, std::size_t count) {
   return Text(text.substr(0, count));
 }

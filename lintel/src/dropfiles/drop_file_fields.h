@@ -1,6 +1,7 @@
-// Field conversions that several text drop-file formats share: numbered line access, substrings
-// by character positions that never reach past a short line, log-on times, dates, COM-port
-// lines and the speed lines where "0" stands for a local session.
+// Field conversions that several text drop-file formats share: the opening of a text drop file
+// and numbered line access, substrings by character positions that never reach past a short
+// line, log-on times, dates, COM-port lines and the speed lines where "0" stands for a local
+// session.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +26,9 @@ class NumberedLines {
 
 // ReadDropFileLines with the lines numbered from 1.
 NumberedLines ReadNumberedLines(std::size_t count, bool trim = true);
+// How a text drop-file reader starts: marks the session's drop file as of `type`, checks that it
+// exists (its notice and error 53 at `location` when not) and reads its first `count` lines.
+NumberedLines OpenTextDropFile(Int16 type, Int16 location, std::size_t count, bool trim = true);
 
 // The first or last `count` characters; the whole text when it is shorter.
 Text LeftChars(std::string_view text, std::size_t count);

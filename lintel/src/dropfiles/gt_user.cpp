@@ -68,9 +68,7 @@ Int16 MinutesAllowedOf(const Text& limitA, const Text& limitB) {
 
 void ReadGtUser() {
   SessionRecord& s = Session;
-  s.DropFileType = kGtUserBbs;
-  CheckDropFileExists(s.DropFilePath, kGtUserLocation);
-  const Text line = ReadDropFileLines(1).front();
+  const Text line = OpenTextDropFile(kGtUserBbs, kGtUserLocation, 1)[1];
 
   const auto blank = BlankPositions(line);
   auto word = [&](std::size_t k) { return Trim(CharsBetween(line, blank[k - 1], blank[k])); };

@@ -50,10 +50,8 @@ void StoreLinkAndBbsLines(const NumberedLines& line) {
 }  // namespace
 
 void ReadTriBbs() {
-  SessionRecord& s = Session;
-  s.DropFileType = kTriBbsSys;
-  CheckDropFileExists(s.DropFilePath, kTriBbsLocation);
-  const NumberedLines line = ReadNumberedLines(kTriBbsLines, /*trim=*/false);
+  const NumberedLines line =
+      OpenTextDropFile(kTriBbsSys, kTriBbsLocation, kTriBbsLines, /*trim=*/false);
 
   StoreCallerLines(line);
   StoreLinkAndBbsLines(line);

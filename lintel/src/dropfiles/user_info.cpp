@@ -17,9 +17,7 @@ constexpr std::size_t kUserInfoLines = 19;
 
 void ReadUserInfo() {
   SessionRecord& s = Session;
-  s.DropFileType = kUserInfoDat;
-  CheckDropFileExists(s.DropFilePath, kUserInfoLocation);
-  const NumberedLines line = ReadNumberedLines(kUserInfoLines);
+  const NumberedLines line = OpenTextDropFile(kUserInfoDat, kUserInfoLocation, kUserInfoLines);
 
   s.UserName = line[1];
   s.BaudRate = line[2];
