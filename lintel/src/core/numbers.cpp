@@ -11,7 +11,9 @@ namespace lintel {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Rounds half to even, as the record's integer fields store numbers.
 double RoundHalfEven(double value) {
@@ -50,20 +52,31 @@ double LeadingNumber(std::string_view text) {
   while (i < text.size() && IsDigit(text[i])) value = value * 10 + (text[i++] - '0');
   if (i < text.size() && text[i] == '.') {
     double scale = 0.1;
-    for (++i; i < text.size() && IsDigit(text[i]); ++i, scale /= 10) value += (text[i] - '0') * scale;
+    for (++i; i < text.size() && IsDigit(text[i]); ++i, scale /= 10)
+      value += (text[i] - '0') * scale;
   }
   return negative ? -value : value;
 }
 
-Int16 TextToInt16(std::string_view text) { return HeldAtLimits<Int16>(LeadingNumber(text)); }
+Int16 TextToInt16(std::string_view text) {
+  return HeldAtLimits<Int16>(LeadingNumber(text));
+}
 
-Int32 TextToInt32(std::string_view text) { return HeldAtLimits<Int32>(LeadingNumber(text)); }
+Int32 TextToInt32(std::string_view text) {
+  return HeldAtLimits<Int32>(LeadingNumber(text));
+}
 
-Int16 CheckedInt16(std::int64_t value) { return Checked<Int16>(value); }
+Int16 CheckedInt16(std::int64_t value) {
+  return Checked<Int16>(value);
+}
 
-Int32 CheckedInt32(std::int64_t value) { return Checked<Int32>(value); }
+Int32 CheckedInt32(std::int64_t value) {
+  return Checked<Int32>(value);
+}
 
-Text NumberText(std::int64_t value) { return std::to_string(value); }
+Text NumberText(std::int64_t value) {
+  return std::to_string(value);
+}
 
 Text SignedNumberText(std::int64_t value) {
   return value < 0 ? std::to_string(value) : " " + std::to_string(value);

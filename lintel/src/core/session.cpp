@@ -5,6 +5,8 @@ namespace lintel {
 
 SessionRecord Session;
 
-void ResetSession() { Session = SessionRecord{}; }
+void ResetSession() {
+  Session = SessionRecord{};
+}
 
 }  // namespace lintel

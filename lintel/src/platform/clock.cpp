@@ -37,9 +37,13 @@ Int16 reportedMinor = 0;
 
 }  // namespace
 
-Clock& TheClock() { return *installed; }
+Clock& TheClock() {
+  return *installed;
+}
 
-void UseClock(Clock* clock) { installed = clock ? clock : &systemClock; }
+void UseClock(Clock* clock) {
+  installed = clock ? clock : &systemClock;
+}
 
 Text TimeText() {
   DateTime now = TheClock().Now();
