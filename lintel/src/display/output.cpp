@@ -8,6 +8,7 @@
 
 #include "lintel/colour_codes.h"
 #include "lintel/console.h"
+#include "lintel/files.h"
 #include "lintel/serial_link.h"
 
 namespace lintel {
@@ -23,11 +24,11 @@ Int16 Clamped(std::int64_t value, Int16 low, Int16 high) {
   return static_cast<Int16>(std::clamp<std::int64_t>(value, low, high));
 }
 
-void ChangeCase(Text& text, Int16 caseMode) {
-  for (char& c : text) {
-    if (caseMode == 1 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (caseMode == -1 && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+// caseMode 1 upper-cases the text, -1 lower-cases it, anything else leaves it.
+Text InCase(const Text& text, Int16 caseMode) {
+  if (caseMode == 1) return UpperCase(text);
+  if (caseMode == -1) return LowerCase(text);
+  return text;
 }
 
 // The column that centres a plain text of `length` characters.
@@ -57,8 +58,7 @@ void ShowText(const Text& text, Int16 fg, Int16 bg, Int16 blink, Int16 beep, Int
               Int16 newline, Int16 centre, Int16 caseMode) {
   if (row != 0) Session.CursorRow = row;
   if (col != 0) Session.CursorCol = col;
-  Text shown = text;
-  ChangeCase(shown, caseMode);
+  Text shown = InCase(text, caseMode);
   Renderings rendered = RenderColourCodes(shown, fg, bg, blink, Session.RawText);
   Session.CursorRow = Clamped(Session.CursorRow, 1, kLastRow);
   Session.CursorCol = Clamped(Session.CursorCol, 1, kLastCol);
