@@ -533,6 +533,10 @@ TEST_F(FilesTest, HasLineIgnoringCaseComparesWholeLines) {
       {"Ctrl-Z line before text", "\x1A\r\nb\r\n", "\x1a", true},
       {"name ends at the mark", "a\r\nJoe\x1A", "JOE", true},
       {"name's first letter everywhere", "jjjj\njjj\nJj\n", "JJJ", true},
+      {"commonest first letter, first line", "Joe Caller\r\njjjjjjjjjjjjjjjj\r\n", "joe caller",
+       true},
+      {"commonest first letter, last line", "jjjjjjjjjjjjjjjj\r\nJoe Caller", "joe caller", true},
+      {"commonest first letter, longer line", "jjjjjjjjjjjj\r\nJoe Callerr", "joe caller", false},
   };
   for (const auto& c : cases) {
     dir.Write("shunner.lst", c.list);
@@ -557,10 +561,11 @@ TEST_F(FilesTest, HasLineIgnoringCaseAcrossChunksAndPastLongLines) {
     dir.Write("shunner.lst", c.list);
     EXPECT_EQ(HasLineIgnoringCase("SHUNNER.LST", c.text), c.found) << c.name;
   }
-  // Every place of the name and of its line ends around the first and second chunk boundaries.
+  // Every place of the name and of its line ends around the first and second chunk boundaries;
+  // the name's first letter is the commonest byte, so another of its bytes finds the candidates.
   for (std::size_t boundary : {std::size_t{256} * 1024, std::size_t{512} * 1024}) {
     for (std::size_t pad = boundary - 24; pad < boundary + 24; ++pad) {
-      std::string lead = std::string(pad, 'x') + "\r\n";
+      std::string lead = std::string(pad, 'j') + "\r\n";
       dir.Write("shunner.lst", lead + "JOE CALLER\r\nx");
       EXPECT_TRUE(HasLineIgnoringCase("SHUNNER.LST", "Joe Caller")) << pad;
       dir.Write("shunner.lst", lead + "JOE CALLER");
