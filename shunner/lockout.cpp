@@ -39,20 +39,17 @@ Settings ReadSettings() {
   return settings;
 }
 
-// Whether a line of the list, upper-cased, equals the caller's name upper-cased; lines are
-// compared whole, blanks included. Only a line of the name's length needs upper-casing.
+// Whether a line of the list equals the caller's name apart from letter case; lines are
+// compared whole, blanks included.
 bool CallerIsListed() {
-  const Text name = lintel::UpperCase(Session.UserName);
-  lintel::LineReader list(kListFile);
-  for (std::string_view line; list.Next(line);)
-    if (line.size() == name.size() && lintel::UpperCase(line) == name) return true;
-  return false;
+  return lintel::HasLineIgnoringCase(kListFile, Session.UserName);
 }
 
 // Both lines in one append, so that nodes sharing the log never interleave them.
 void LogGoodUser() {
-  lintel::AppendToFile(kLogFile, Session.UserName + " entered the door on " + lintel::DateText() +
-                                     " at " + lintel::TimeText() + ".\r\nHe's a good user!\r\n");
+  lintel::AppendLines(kLogFile, {Session.UserName + " entered the door on " + lintel::DateText() +
+                                     " at " + lintel::TimeText() + ".",
+                                 "He's a good user!"});
 }
 
 void LogLockOut() {

@@ -1,6 +1,7 @@
 // Shunner run as BBS software runs it: the built door in a scratch directory, the caller on a
 // socket, and the caller's screen, the door's files and its exit status checked afterwards.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <set>
@@ -210,6 +211,24 @@ TEST_F(ShunnerEndToEnd, NodesSharingTheLogAppendToIt) {
   EXPECT_TRUE(log.ends_with(".\r\nHe's a good user!\r\n")) << log;
 }
 
+// A name from a drop file cannot forge log lines or send terminal controls to the sysop who
+// reads the log: its control characters are written as blanks.
+TEST_F(ShunnerEndToEnd, ControlCharactersOfTheNameAreLoggedAsBlanks) {
+  const std::string name =
+      "Joe\x1B[2J\x07"
+      "Caller";
+  WriteSession(name, "S", "Bad Guy\r\n");
+  EXPECT_EQ(Run().exitCode, 0);
+  std::string log = dir.Read("shunner.log");
+  EXPECT_TRUE(FitsPicture(log, "Joe [2J Caller entered the door on " + kDate + " at " + kTime +
+                                   ".\r\nHe's a good user!\r\n"))
+      << log;
+  fs::remove(dir.path() / "shunner.log");
+  WriteSession(name, "S", "Bad Guy\r\n" + name + "\r\n");
+  EXPECT_EQ(Run().exitCode, 0);
+  EXPECT_EQ(dir.Read("shunner.log"), "Joe [2J Caller was locked out!\r\n");
+}
+
 // --- Which list lines match ----------------------------------------------------------------
 
 struct ListCase {
@@ -340,7 +359,8 @@ struct FailureCase {
   const char* sysopCfg;
   int code;
   int location;
-  bool logCreated;  // "shunner.log" was opened for appending before the failure
+  bool logCreated;        // "shunner.log" was opened for appending before the failure
+  const char* fifo = "";  // a file of the session to put a FIFO in place of
 };
 void PrintTo(const FailureCase& c, std::ostream* out) {
   *out << c.name;
@@ -354,6 +374,10 @@ TEST_P(ShunnerEndToEndFailure, EndsThroughTheErrorLog) {
   WriteSession("Joe Caller", c.sysopCfg, "Joe Caller\r\n");
   if (*c.remove) fs::remove(dir.path() / c.remove);
   if (std::string(c.name) == "LogIsADirectory") fs::create_directory(dir.path() / "shunner.log");
+  if (*c.fifo) {
+    fs::remove(dir.path() / c.fifo);
+    ASSERT_EQ(mkfifo((dir.path() / c.fifo).c_str(), 0644), 0);
+  }
   DoorOutcome outcome = Run();
 
   EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
@@ -380,7 +404,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"EmptySysopCfg", "", "\r\n", 62, 0, false},
                       FailureCase{"ModeCWithoutAFile", "", "C\r\n", 62, 0, false},
                       FailureCase{"NoList", "shunner.lst", "S", 53, 0, true},
-                      FailureCase{"LogIsADirectory", "", "S", 75, 0, true}),
+                      FailureCase{"LogIsADirectory", "", "S", 75, 0, true},
+                      // Nothing that is not a regular file is opened, so none of them can block.
+                      FailureCase{"ConfigIsAFifo", "", "S", 75, 0, false, "door.cfg"},
+                      FailureCase{"SysopCfgIsAFifo", "", "S", 75, 0, false, "sysop.cfg"},
+                      FailureCase{"ListIsAFifo", "", "S", 75, 0, true, "shunner.lst"},
+                      FailureCase{"LogIsAFifo", "", "S", 75, 0, true, "shunner.log"}),
     CaseName<FailureCase>);
 
 // Mode C shows the sysop's file; this build cannot show files yet, so the door logs the lock-out,

@@ -27,10 +27,13 @@ TEST_F(ReportErrorTest, AppendsToAnExistingLog) {
   ExitCodeOf([] { ReportError(kDiskFull, 130); });
   clock.Set({1994, 12, 20, 13, 6, 12});
   ExitCodeOf([] { ReportError(kOverflow, 0); });
+  clock.Set({1994, 12, 20, 13, 7, 0});
+  ExitCodeOf([] { ReportError(kDeviceIoError, -1); });  // the sign takes the blank's place
   EXPECT_EQ(dir.Read("lintel.err"),
             "earlier line\r\n"
             "Lintel: ERROR #  61  in Line 130  ON 12-20-1994 AT 13:05:09\r\n"
-            "Lintel: ERROR #  6  in Line 0  ON 12-20-1994 AT 13:06:12\r\n");
+            "Lintel: ERROR #  6  in Line 0  ON 12-20-1994 AT 13:06:12\r\n"
+            "Lintel: ERROR #  57  in Line-1  ON 12-20-1994 AT 13:07:00\r\n");
 }
 
 // The notice under the big "ERROR!": the message blinking bright red, "Aborting" bright white.

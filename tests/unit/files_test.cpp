@@ -1,14 +1,22 @@
-// The file layer: the DOS path resolver, the line reader's line ends, the safe replace and the
-// whole-line appends.
+// The file layer: the DOS path resolver, the line reader's line ends and end-of-file mark, the
+// list search, the refusal of anything but regular files, the safe replace and the whole-line
+// appends.
 #include "lintel/files.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
 
 #include "fakes.h"
 #include "lintel/errors.h"
@@ -72,6 +80,89 @@ class FileSizeLimit {
   rlimit old_{};
   void (*oldHandler_)(int);
 };
+
+// What a procedure run in a child process did.
+struct ChildOutcome {
+  bool ended = false;  // false when it was still running after kChildSeconds, or crashed
+  int code = -1;       // the error code it raised, -1 when it raised nothing
+  std::string detail;  // the raised error's text
+};
+
+constexpr unsigned kChildSeconds = 10;
+constexpr int kNoError = 255;
+constexpr int kCannotDropPrivileges = 254;
+
+// Runs as the unprivileged user "nobody", so that permission checks apply to the process.
+bool BecomeNobody() {
+  const passwd* nobody = getpwnam("nobody");
+  uid_t uid = nobody ? nobody->pw_uid : 65534;
+  gid_t gid = nobody ? nobody->pw_gid : 65534;
+  return setgroups(0, nullptr) == 0 && setgid(gid) == 0 && setuid(uid) == 0;
+}
+
+// Runs the procedure in a child process, stopped after kChildSeconds so that a call that blocks
+// fails the test instead of hanging it. Unprivileged, a child of root runs as "nobody".
+ChildOutcome InChild(const std::function<void()>& procedure, bool unprivileged = false) {
+  int pipeFds[2];
+  EXPECT_EQ(pipe(pipeFds), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(pipeFds[0]);
+    alarm(kChildSeconds);
+    if (unprivileged && geteuid() == 0 && !BecomeNobody()) _exit(kCannotDropPrivileges);
+    int code = kNoError;
+    try {
+      procedure();
+    } catch (const RuntimeError& error) {
+      code = error.code();
+      (void)!write(pipeFds[1], error.what(), std::strlen(error.what()));
+    }
+    _exit(code);
+  }
+  close(pipeFds[1]);
+  ChildOutcome outcome;
+  char chunk[256];
+  for (ssize_t n; (n = read(pipeFds[0], chunk, sizeof chunk)) > 0;)
+    outcome.detail.append(chunk, static_cast<std::size_t>(n));
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_NE(WIFEXITED(status) ? WEXITSTATUS(status) : 0, kCannotDropPrivileges);
+  outcome.ended = WIFEXITED(status);
+  outcome.code = WEXITSTATUS(status) == kNoError ? -1 : WEXITSTATUS(status);
+  return outcome;
+}
+
+// Runs `count` processes at once, each doing procedure(its number), and waits for all.
+void InParallel(int count, const std::function<void(int)>& procedure) {
+  std::vector<pid_t> children;
+  for (int n = 0; n < count; ++n) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      try {
+        procedure(n);
+      } catch (...) {
+        _exit(1);
+      }
+      _exit(0);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+}
+
+// The lines of a file written with CR LF; a line without its CR is kept with a mark.
+std::vector<std::string> CrLfLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line.ends_with('\r') ? line.substr(0, line.size() - 1) : line + "<no CR>");
+  return lines;
+}
 
 TEST_F(FilesTest, ResolvesEachComponentWithoutRegardToLetterCase) {
   dir.Write("bbs/Node1/door.sys", "x");
@@ -166,14 +257,106 @@ TEST_F(FilesTest, AppendLineCreatesAMissingFile) {
   EXPECT_EQ(ModeOf("LINTEL.ERR"), 0644 & ~CurrentUmask());
 }
 
-TEST_F(FilesTest, AShortAppendIsDiskFull) {
+// The bytes that did fit are taken back: no half line for the next append to be glued onto.
+TEST_F(FilesTest, AShortAppendIsDiskFullAndLeavesTheFileAsItWas) {
   dir.Write("shunner.log", "0123456789");
   int code;
   {
     FileSizeLimit limit(16);
-    code = RaisedCode([] { AppendLine("SHUNNER.LOG", "a line that does not fit"); });
+    code = RaisedCode([] { AppendLine("SHUNNER.LOG", "Lamer Larry was locked out!"); });
   }
   EXPECT_EQ(code, kDiskFull);
+  EXPECT_EQ(dir.Read("shunner.log"), "0123456789");
+  AppendLine("SHUNNER.LOG", "next");
+  EXPECT_EQ(dir.Read("shunner.log"), "0123456789next\r\n");
+}
+
+TEST_F(FilesTest, ControlCharactersAreAppendedAsBlanks) {
+  const struct {
+    const char* name;
+    std::string line;
+    std::string written;
+  } cases[] = {
+      {"CR LF forging a line", "Joe\r\nBad Guy was locked", "Joe  Bad Guy was locked"},
+      {"ESC sequence", "Joe\x1B[2J", "Joe [2J"},
+      {"NUL, VT, FF, BEL", std::string("a\0b\vc\fd\a", 8), "a b c d "},
+      {"TAB and DEL", "a\tb\x7F", "a b "},
+      {"codes 31 and 32 to 126 and 128 up", "\x1F !~\x80\xE9\xFF", "  !~\x80\xE9\xFF"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(dir.path() / "shunner.log");
+    AppendLine("shunner.log", c.line);
+    EXPECT_EQ(dir.Read("shunner.log"), c.written + "\r\n") << c.name;
+    EXPECT_EQ(BlankControlCharacters(c.line), c.written) << c.name;
+  }
+}
+
+TEST_F(FilesTest, AppendLinesWritesEachLineCleanedWithItsLineEnd) {
+  dir.Write("shunner.log", "old\r\n");
+  AppendLines("SHUNNER.LOG", {"Joe\rCaller entered", "He's a good user!"});
+  AppendLines("SHUNNER.LOG", {});
+  EXPECT_EQ(dir.Read("shunner.log"), "old\r\nJoe Caller entered\r\nHe's a good user!\r\n");
+}
+
+// Nodes share the logs: every line arrives whole, and the lines of one append stay together.
+TEST_F(FilesTest, ProcessesAppendingAtOnceNeverTearLines) {
+  constexpr int kProcesses = 4;
+  constexpr int kLines = 5000;
+  InParallel(kProcesses, [](int node) {
+    for (int i = 0; i < kLines; ++i)
+      AppendLine("SHARED.LOG", "node " + std::to_string(node) + " line " + std::to_string(i));
+  });
+  InParallel(kProcesses, [](int node) {
+    for (int i = 0; i < kLines / 5; ++i)
+      AppendLines("PAIRS.LOG",
+                  {"first of " + std::to_string(node), "second of " + std::to_string(node)});
+  });
+  std::map<int, int> next;  // each node's lines in its own order
+  std::vector<std::string> lines = CrLfLines(dir.Read("SHARED.LOG"));
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kProcesses * kLines));
+  for (const std::string& text : lines) {
+    int node = -1, number = -1;
+    char rest = 0;
+    ASSERT_EQ(std::sscanf(text.c_str(), "node %d line %d%c", &node, &number, &rest), 2) << text;
+    EXPECT_EQ(number, next[node]++) << text;
+  }
+  std::vector<std::string> pairs = CrLfLines(dir.Read("PAIRS.LOG"));
+  ASSERT_EQ(pairs.size(), static_cast<std::size_t>(2 * kProcesses * kLines / 5));
+  for (std::size_t i = 0; i < pairs.size(); i += 2) {
+    ASSERT_TRUE(pairs[i].starts_with("first of ")) << pairs[i];
+    EXPECT_EQ(pairs[i + 1], "second of " + pairs[i].substr(9));
+  }
+}
+
+// A FIFO would block the open for ever, a device would be read without end: each is refused at
+// once, naming the file.
+TEST_F(FilesTest, AnythingButARegularFileIsAPathFileAccessError) {
+  const std::pair<const char*, std::function<void(const fs::path&)>> kinds[] = {
+      {"FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+      {"link to a device", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }},
+      {"directory", [](const fs::path& p) { fs::create_directory(p); }},
+  };
+  const std::pair<const char*, std::function<void()>> operations[] = {
+      {"LineReader", [] { LineReader reader("THE.FILE"); }},
+      {"ReadTextLines", [] { ReadTextLines("THE.FILE", 2); }},
+      {"ReadWholeFile", [] { ReadWholeFile("THE.FILE"); }},
+      {"HasLineIgnoringCase", [] { HasLineIgnoringCase("THE.FILE", "Joe"); }},
+      {"AppendLine", [] { AppendLine("THE.FILE", "line"); }},
+      {"AppendToFile", [] { AppendToFile("THE.FILE", ""); }},
+      {"ReplaceFile", [] { ReplaceFile("THE.FILE", "new"); }},
+  };
+  for (const auto& [kind, make] : kinds) {
+    for (const auto& [operation, run] : operations) {
+      fs::remove_all(dir.path() / "the.file");
+      make(dir.path() / "the.file");
+      ChildOutcome outcome = InChild(run);
+      EXPECT_TRUE(outcome.ended) << kind << ", " << operation << ": still waiting";
+      EXPECT_EQ(outcome.code, kPathFileAccessError) << kind << ", " << operation;
+      EXPECT_NE(outcome.detail.find("the.file"), std::string::npos)
+          << kind << ", " << operation << ": " << outcome.detail;
+      EXPECT_FALSE(fs::is_regular_file(dir.path() / "the.file")) << kind << ", " << operation;
+    }
+  }
 }
 
 TEST_F(FilesTest, AppendToAMissingDirectoryFails) {
@@ -217,8 +400,44 @@ TEST_F(LineReaderTest, EachLineEndEndsOneLine) {
       {"one line end", "\r\n", {""}},
       {"blanks kept", "  a  \n", {"  a  "}},
       {"other bytes kept", std::string("x\0\x1A\xE9y\n", 6), {std::string("x\0\x1A\xE9y", 5)}},
-      {"DOS end-of-file mark", "a\r\n\x1A", {"a"}},
-      {"nothing after the mark", "a\r\n\x1A\r\nb\r\n", {"a"}},
+  };
+  for (const auto& c : cases) {
+    dir.Write("case.txt", c.bytes);
+    EXPECT_EQ(AllLines("case.txt"), c.lines) << c.name;
+  }
+}
+
+// Ctrl-Z ends the text only as DOS wrote it, at the end: after it nothing but more Ctrl-Zs,
+// blanks and line ends. Anywhere else it is a byte of its line.
+TEST_F(LineReaderTest, CtrlZEndsTheTextOnlyAsItsTrailingMark) {
+  const LineEndCase cases[] = {
+      {"mark after CR LF", "a\r\nb\r\n\x1A", {"a", "b"}},
+      {"mark with no line end before it", "a\r\nb\x1A", {"a", "b"}},
+      {"several marks", "a\r\n\x1A\x1A\x1A", {"a"}},
+      {"blanks and line ends after the mark", "a\r\n\x1A \r\n\x1A\n  ", {"a"}},
+      {"mark alone", "\x1A", {}},
+      {"blanks before the mark", "a\r\n  \x1A\r\n", {"a", "  "}},
+      {"line starting with Ctrl-Z, more lines after",
+       "a\r\n\x1A"
+       "5\r\nb\r\n",
+       {"a",
+        "\x1A"
+        "5",
+        "b"}},
+      {"lone Ctrl-Z line, more lines after", "a\r\n\x1A\r\nb\r\n", {"a", "\x1A", "b"}},
+      {"blank and Ctrl-Z starting a line", " \x1AJoe\r\nb\r\n", {" \x1AJoe", "b"}},
+      {"Ctrl-Z inside a line",
+       "a\x1A"
+       "b\r\n",
+       {"a\x1A"
+        "b"}},
+      {"a tab is text after Ctrl-Z", "a\r\n\x1A\t", {"a", "\x1A\t"}},
+      {"text after the marks",
+       "a\r\n\x1A\x1A\r\n\x1A"
+       "b",
+       {"a", "\x1A\x1A",
+        "\x1A"
+        "b"}},
   };
   for (const auto& c : cases) {
     dir.Write("case.txt", c.bytes);
@@ -235,6 +454,17 @@ TEST_F(LineReaderTest, LineEndsAcrossChunkBoundaries) {
       {"CR then an empty line", full + "\r\r\n", {full, ""}},
       {"line across the boundary", full + "yz\nnext", {full + "yz", "next"}},
       {"several chunks", std::string(200000, 'q'), {std::string(200000, 'q')}},
+      {"Ctrl-Z last in the chunk, text after", full + "\x1Anext\r\n", {full + "\x1Anext"}},
+      {"mark last in the chunk", full + "\x1A", {full}},
+      {"mark last in the chunk, line ends after", full + "\x1A\r\n\r\n", {full}},
+      {"mark first in the next chunk", full + "\n\x1A\r\n", {full}},
+      {"Ctrl-Z first in the next chunk, text after",
+       full + "\n\x1A"
+              "b",
+       {full,
+        "\x1A"
+        "b"}},
+      {"mark after a chunk of blanks", "a\r\n\x1A" + std::string(70000, ' '), {"a"}},
   };
   for (const auto& c : cases) {
     dir.Write("big.txt", c.bytes);
@@ -266,6 +496,89 @@ TEST_F(LineReaderTest, FailuresHaveTheirErrorCodes) {
             }),
             kPathFileAccessError);
 }
+
+// --- The list search -------------------------------------------------------------------------
+
+struct SearchCase {
+  const char* name;
+  std::string list;
+  std::string text;
+  bool found;
+};
+
+TEST_F(FilesTest, HasLineIgnoringCaseComparesWholeLines) {
+  const SearchCase cases[] = {
+      {"same line", "Joe Caller\r\n", "Joe Caller", true},
+      {"other letter case", "a\njOE cALLER\nb\n", "Joe Caller", true},
+      {"last line unended", "Other\r\nJOE CALLER", "Joe Caller", true},
+      {"CR line ends", "x\rJoe Caller\ry", "Joe Caller", true},
+      {"LF then CR", "x\n\rJoe Caller\r", "Joe Caller", true},
+      {"empty list", "", "Joe Caller", false},
+      {"trailing blank", "Joe Caller \r\n", "Joe Caller", false},
+      {"leading blank", " Joe Caller\r\n", "Joe Caller", false},
+      {"longer line", "Joe Callers\r\n", "Joe Caller", false},
+      {"inside a line", "xJoe Caller\r\n", "Joe Caller", false},
+      {"name split over lines", "Joe\r\nCaller\r\n", "Joe Caller", false},
+      {"other letters", "Joe Callex\r\n", "Joe Caller", false},
+      {"only A-Z fold", "J\xC9\r\n", "J\xE9", false},
+      {"other bytes kept", std::string("a\0b\r\n", 5), std::string("A\0B", 3), true},
+      {"name with a line end", "Joe\r\nBad Guy\r\n", "Joe\r\nBad Guy", false},
+      {"name with a CR", "Joe\rBad\r\n", "Joe\rBad", false},
+      {"empty name, empty line", "a\r\n\r\nb\r\n", "", true},
+      {"empty name, first line empty", "\r\nb\r\n", "", true},
+      {"empty name, LF CR pair", "a\n\rb", "", true},
+      {"empty name, CR LF only ends lines", "a\r\nb\r\n", "", false},
+      {"empty name, empty list", "", "", false},
+      {"name after the mark", "a\r\n\x1A\r\n\x1A\r\n", "\x1A", false},
+      {"Ctrl-Z line before text", "\x1A\r\nb\r\n", "\x1a", true},
+      {"name ends at the mark", "a\r\nJoe\x1A", "JOE", true},
+      {"name's first letter everywhere", "jjjj\njjj\nJj\n", "JJJ", true},
+      {"commonest first letter, first line", "Joe Caller\r\njjjjjjjjjjjjjjjj\r\n", "joe caller",
+       true},
+      {"commonest first letter, last line", "jjjjjjjjjjjjjjjj\r\nJoe Caller", "joe caller", true},
+      {"commonest first letter, longer line", "jjjjjjjjjjjj\r\nJoe Callerr", "joe caller", false},
+  };
+  for (const auto& c : cases) {
+    dir.Write("shunner.lst", c.list);
+    EXPECT_EQ(HasLineIgnoringCase("SHUNNER.LST", c.text), c.found) << c.name;
+  }
+  EXPECT_EQ(RaisedCode([] { HasLineIgnoringCase("MISSING.LST", "x"); }), kFileNotFound);
+  EXPECT_EQ(RaisedCode([] { HasLineIgnoringCase("MISSING.LST", "x\r"); }), kFileNotFound);
+}
+
+// Lines and line ends that straddle the search's chunks, and lines far longer than a chunk.
+TEST_F(FilesTest, HasLineIgnoringCaseAcrossChunksAndPastLongLines) {
+  const std::string huge(600000, 'j');
+  const SearchCase cases[] = {
+      {"after a huge line", huge + "\r\nJoe\r\n", "joe", true},
+      {"huge line starting with the name", "Joe" + huge + "\r\n", "joe", false},
+      {"huge line ending with the name", huge + "Joe\r\n", "joe", false},
+      {"huge line only", huge, "joe", false},
+      {"huge name", "a\r\n" + huge + "\r\n", huge, true},
+      {"huge name, one byte more", "a\r\n" + huge + "j\r\n", huge, false},
+  };
+  for (const auto& c : cases) {
+    dir.Write("shunner.lst", c.list);
+    EXPECT_EQ(HasLineIgnoringCase("SHUNNER.LST", c.text), c.found) << c.name;
+  }
+  // Every place of the name and of its line ends around the first and second chunk boundaries;
+  // the name's first letter is the commonest byte, so another of its bytes finds the candidates.
+  for (std::size_t boundary : {std::size_t{256} * 1024, std::size_t{512} * 1024}) {
+    for (std::size_t pad = boundary - 24; pad < boundary + 24; ++pad) {
+      std::string lead = std::string(pad, 'j') + "\r\n";
+      dir.Write("shunner.lst", lead + "JOE CALLER\r\nx");
+      EXPECT_TRUE(HasLineIgnoringCase("SHUNNER.LST", "Joe Caller")) << pad;
+      dir.Write("shunner.lst", lead + "JOE CALLER");
+      EXPECT_TRUE(HasLineIgnoringCase("SHUNNER.LST", "Joe Caller")) << pad;
+      dir.Write("shunner.lst", lead + "JOE CALLERS\r\nJoe Calle\r\n");
+      EXPECT_FALSE(HasLineIgnoringCase("SHUNNER.LST", "Joe Caller")) << pad;
+      dir.Write("shunner.lst", lead + "\r\nb");
+      EXPECT_TRUE(HasLineIgnoringCase("SHUNNER.LST", "")) << pad;
+    }
+  }
+}
+
+// --- The safe replace --------------------------------------------------------------------------
 
 TEST_F(ReplaceFileTest, ReplacesTheFileUnderItsOwnNameKeepingItsPermissions) {
   dir.Write("Door.Sys", "old contents that are longer\r\n");
@@ -322,6 +635,125 @@ TEST_F(ReplaceFileTest, FailsOnAMissingDirectoryOrADirectoryName) {
   EXPECT_EQ(RaisedCode([] { ReplaceFile("door.sys", "new"); }), kPathFileAccessError);
   EXPECT_TRUE(fs::is_directory(dir.path() / "DOOR.SYS"));
   EXPECT_EQ(EntriesOf(dir.path()), (std::vector<std::string>{"DOOR.SYS"}));
+}
+
+ino_t InodeOf(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return st.st_ino;
+}
+
+// A node directory that takes no new file from anyone but its owner (nor from "nobody", when
+// the tests run as root), holding a drop file that everyone may write.
+class ReadOnlyNodeTest : public ReplaceFileTest {
+ protected:
+  void WriteDropFile(const std::string& name, const std::string& contents) {
+    dir.Write("node1/" + name, contents);
+    chmod((node / name).c_str(), 0666);
+    chmod(node.c_str(), 0555);
+    chmod(dir.path().c_str(), 0755);
+  }
+  void TearDown() override {
+    chmod(node.c_str(), 0755);
+    ReplaceFileTest::TearDown();
+  }
+  const fs::path node = dir.path() / "node1";
+};
+
+// BBS software that owns the node directory and lets the door write only the drop file: the file
+// is rewritten in place, in one write.
+TEST_F(ReadOnlyNodeTest, RewritesInPlaceWhenTheDirectoryTakesNoNewFile) {
+  WriteDropFile("Door.Sys", "old contents that are longer\r\n");
+  ino_t before = InodeOf(node / "Door.Sys");
+  ChildOutcome outcome = InChild([] { ReplaceFile("NODE1\\DOOR.SYS", "new\r\n"); }, true);
+  EXPECT_TRUE(outcome.ended);
+  EXPECT_EQ(outcome.code, -1) << outcome.detail;
+  EXPECT_EQ(dir.Read("node1/Door.Sys"), "new\r\n");
+  EXPECT_EQ(InodeOf(node / "Door.Sys"), before);
+  EXPECT_EQ(ModeOf((node / "Door.Sys").string()), 0666);
+  EXPECT_EQ(EntriesOf(node), (std::vector<std::string>{"Door.Sys"}));
+}
+
+TEST_F(ReadOnlyNodeTest, AFailedRewriteInPlaceLeavesTheOldContents) {
+  WriteDropFile("door.sys", "old\r\n");
+  ChildOutcome outcome = InChild(
+      [] {
+        FileSizeLimit limit(16);
+        ReplaceFile("NODE1\\DOOR.SYS", std::string(1000, 'n'));
+      },
+      true);
+  EXPECT_EQ(outcome.code, kDiskFull) << outcome.detail;
+  EXPECT_EQ(dir.Read("node1/door.sys"), "old\r\n");
+}
+
+// A rename would replace a file the door may not write, and take it from its owner.
+TEST_F(ReplaceFileTest, AWriteProtectedFileIsPermissionDenied) {
+  dir.Write("door.sys", "old\r\n");
+  chmod((dir.path() / "door.sys").c_str(), 0444);
+  chmod(dir.path().c_str(), 0777);
+  ino_t before = InodeOf(dir.path() / "door.sys");
+  ChildOutcome outcome = InChild([] { ReplaceFile("DOOR.SYS", "new\r\n"); }, true);
+  EXPECT_EQ(outcome.code, kPermissionDenied) << outcome.detail;
+  EXPECT_NE(outcome.detail.find("door.sys"), std::string::npos) << outcome.detail;
+  EXPECT_EQ(dir.Read("door.sys"), "old\r\n");
+  EXPECT_EQ(InodeOf(dir.path() / "door.sys"), before);
+  EXPECT_EQ(EntriesOf(dir.path()), (std::vector<std::string>{"door.sys"}));
+}
+
+// The number of a process that has ended.
+pid_t EndedProcess() {
+  pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+// A door killed in the middle of a rewrite leaves its temporary file: the next rewrite removes
+// it once its writer is gone, and nothing that is not unmistakably such a file.
+TEST_F(ReplaceFileTest, RemovesTemporaryFilesOfWritersThatAreGone) {
+  const std::string dead = std::to_string(EndedProcess());
+  const std::string alive = std::to_string(getpid());  // this very program: may be writing
+  pid_t sleeper = fork();
+  if (sleeper == 0) {
+    execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const std::string other = std::to_string(sleeper);  // a number now used by another program
+  const std::pair<std::string, bool> entries[] = {
+      {".door.sys.lintel-" + dead + "-aB3xY9", true},
+      {".door.sys.lintel-" + other + "-Qw12Er", true},
+      {".door.sys.lintel-" + alive + "-aB3xY9", false},
+      {".door.sys.lintel-" + dead + "-aB3xY", false},
+      {".door.sys.lintel-" + dead + "-aB3xY9z", false},
+      {".door.sys.lintel-" + dead + "-aB3x.9", false},
+      {".door.sys.lintel-0" + dead + "-aB3xY9", false},
+      {".door.sys.lintel--aB3xY9", false},
+      {".door.sys.aB3xY9", false},
+      {".door.sys.lintel-" + dead, false},
+      {".other.sys.lintel-" + dead + "-aB3xY9", false},
+      {"door.sys.lintel-" + dead + "-aB3xY9", false},
+      {".DOOR.SYS.lintel-" + dead + "-aB3xY9", false},
+  };
+  // Let the sleeper's exec finish, so that its number shows the other program.
+  for (int i = 0; i < 500 && fs::read_symlink("/proc/" + other + "/exe").filename() != "sleep"; ++i)
+    usleep(10000);
+  dir.Write("door.sys", "old");
+  std::vector<std::string> kept{"door.sys"};
+  for (const auto& [name, removed] : entries) {
+    dir.Write(name, "leftover");
+    if (!removed) kept.push_back(name);
+  }
+  fs::create_directory(dir.path() / (".door.sys.lintel-" + dead + "-D1rD1r"));
+  fs::create_symlink("door.sys", dir.path() / (".door.sys.lintel-" + dead + "-L1nkL1"));
+  kept.push_back(".door.sys.lintel-" + dead + "-D1rD1r");
+  kept.push_back(".door.sys.lintel-" + dead + "-L1nkL1");
+  std::sort(kept.begin(), kept.end());
+
+  ReplaceFile("DOOR.SYS", "new");
+  kill(sleeper, SIGKILL);
+  waitpid(sleeper, nullptr, 0);
+  EXPECT_EQ(dir.Read("door.sys"), "new");
+  EXPECT_EQ(EntriesOf(dir.path()), kept);
 }
 
 }  // namespace

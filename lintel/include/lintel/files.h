@@ -1,7 +1,11 @@
 // Files as the framework sees them: DOS-style paths resolved on a case-sensitive Linux file
 // system, text read with CR LF, LF or CR line ends, files replaced safely, log lines appended
-// whole. Failures are run-time errors with the codes of the error table.
+// whole. Only regular files are read or written: a FIFO, a device or a directory in a file's
+// place is the error "Path/File access error" (75) at once. Failures are run-time errors with the
+// codes of the error table.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdio>
@@ -22,7 +26,9 @@ std::string ResolvePath(std::string_view dosPath);
 // Whether the path names an existing file (a directory search, as DOS did).
 bool FileExists(std::string_view dosPath);
 
-// Reads a text file line by line; CR LF, LF alone and CR alone each end one line.
+// Reads a text file line by line; CR LF, LF alone and CR alone each end one line. The text ends
+// at a DOS end-of-file mark: a Ctrl-Z after which the file holds only Ctrl-Z, blanks and line
+// ends. A Ctrl-Z anywhere else is text like any other byte.
 class LineReader {
  public:
   // Opens the file for reading; a missing file raises 53, another failure its own code.
@@ -36,10 +42,12 @@ class LineReader {
   bool Next(std::string_view& line);
 
  private:
-  bool NextLine(std::string_view& line);
   bool Fill();
   std::size_t LineEnd() const;
+  std::string path_;
   int fd_ = -1;
+  off_t textEnd_ = 0;               // where the text ends: the file's size, or its end-of-file mark
+  off_t offset_ = 0;                // of the file, read so far
   std::unique_ptr<char[]> buffer_;  // left uninitialised: only what read() filled is used
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
@@ -53,25 +61,49 @@ Text Trim(std::string_view text);
 // Upper-cases the letters a-z.
 Text UpperCase(std::string_view text);
 Text LowerCase(std::string_view text);
+// The same for one character.
+inline char UpperAscii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+inline char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // The first `count` lines of a text file, each trimmed when `trim` is set; lines past the end
 // of the file are empty.
 std::vector<Text> ReadTextLines(std::string_view dosPath, std::size_t count, bool trim = true);
 
+// Whether a line of a text file equals `text` apart from the case of the letters A-Z: blanks
+// count, and a line end or a text end must follow. Lines of any other length are passed over
+// without being held, so a file of any size or line length is searched in little memory.
+bool HasLineIgnoringCase(std::string_view dosPath, std::string_view text);
+
 // The whole file as bytes.
 std::string ReadWholeFile(std::string_view dosPath);
 
 // Replaces a file's contents: written to a temporary file in the same directory and renamed
-// over the original, which keeps its permissions. On a failure the old file stays as it was.
+// over the original, which keeps its permissions. A file the door may not write is "Permission
+// denied" (70), as writing it in place would be. When the directory takes no new file, the file
+// is rewritten in place in one write instead. On a failure the old file stays as it was.
+// Temporary files that an earlier run killed in the middle of a rewrite left beside the file are
+// removed first.
 void ReplaceFile(std::string_view dosPath, std::string_view contents);
 
 // Joins lines, each ending with CR LF.
 std::string JoinCrLf(const std::vector<Text>& lines);
 
+// The text with every control character (codes 0 to 31 and 127) as a blank, so that a line
+// written to a log stays one line and shows nothing but itself on a terminal.
+Text BlankControlCharacters(std::string_view text);
+
 // Appends bytes to a file (created when missing) in one write, so that nodes sharing the file
-// never tear each other's lines.
+// never tear each other's lines. An append that cannot be written whole is "Disk Full" (61) and
+// is taken back: the file is cut to its previous end, unless another writer appended since.
 void AppendToFile(std::string_view dosPath, std::string_view bytes);
-// Appends one line with its CR LF.
+// Appends lines, each with its control characters blanked and a CR LF, in one append, so that
+// nodes sharing the file never interleave them.
+void AppendLines(std::string_view dosPath, const std::vector<Text>& lines);
+// Appends one such line.
 void AppendLine(std::string_view dosPath, std::string_view line);
 
 // Deletes a file if it exists.

@@ -15,6 +15,7 @@
 
 #include "lintel/errors.h"
 #include "lintel/files.h"
+#include "platform/file_access.h"
 
 namespace lintel {
 
@@ -56,8 +57,7 @@ std::uint32_t HeldAtLimits(std::int64_t value) {
 
 // Writes all bytes at `offset` of an existing file.
 void WriteAt(const std::string& path, std::string_view bytes, off_t offset, Int16 location) {
-  int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) RaiseErrno(errno, location, "cannot open", path);
+  int fd = OpenRegularFile(path, O_WRONLY, location);
   while (!bytes.empty()) {
     ssize_t n = pwrite(fd, bytes.data(), bytes.size(), offset);
     if (n < 0 && errno == EINTR) continue;

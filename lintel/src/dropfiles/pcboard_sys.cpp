@@ -236,8 +236,7 @@ Text CallerLogName() {
 // A 64-byte caller-log record: the line cut or blank-padded to 62 characters, then CR LF.
 // Control characters become blanks, so a name cannot forge lines of its own.
 std::string CallerLogRecord(Text line) {
-  std::replace_if(
-      line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }, ' ');
+  line = BlankControlCharacters(line);
   line.resize(kCallerLogText, ' ');
   return line + "\r\n";
 }

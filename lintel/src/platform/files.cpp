@@ -1,7 +1,7 @@
 // The file layer: the one resolver that turns DOS-style paths into Linux paths, the line reader
-// for text files with any of the three line ends, whole-file reads, the safe replace (temporary
-// file renamed over the original) and whole-line appends. Every failure is a run-time error with
-// the code of its errno.
+// for text files with any of the three line ends, whole-file reads and appends of whole lines
+// (control characters blanked, a failed append taken back). Every failure is a run-time error
+// with the code of its errno.
 #include "lintel/files.h"
 
 #include <dirent.h>
@@ -15,50 +15,33 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "lintel/errors.h"
+#include "platform/file_access.h"
 
 namespace lintel {
 
 namespace {
 
 constexpr std::size_t kChunkSize = 64 * 1024;
-constexpr int kMaxSymlinks = 40;
-
-// Closes its descriptor when it goes out of scope, unless Close() did so already.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() { Close(); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  int Close() {
-    int result = fd_ >= 0 ? close(fd_) : 0;
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
-};
-
-[[noreturn]] void RaiseErrno(int err, const std::string& what, const std::string& path) {
-  RaiseError(ErrorCodeForErrno(err), 0, what + " " + path + ": " + std::strerror(err));
-}
-
-char LowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-char UpperAscii(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return LowerAscii(x) == LowerAscii(y);
          });
+}
+
+bool IsControlCharacter(char c) {
+  return static_cast<unsigned char>(c) < 32 || c == '\x7F';
+}
+
+// Takes the bytes of a short append off again when no other writer appended after them: the
+// descriptor's position is where they end, and the file must still end there.
+void TakeBackShortAppend(int fd, off_t written) {
+  struct stat st;
+  off_t end = lseek(fd, 0, SEEK_CUR);
+  if (written > 0 && end >= written && fstat(fd, &st) == 0 && st.st_size == end)
+    (void)!ftruncate(fd, end - written);
 }
 
 bool NameExists(const std::string& path) {
@@ -106,60 +89,6 @@ std::vector<std::string> Components(const std::string& path) {
   return parts;
 }
 
-std::string DirectoryOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Follows a chain of symbolic links to the file it names, which may not exist yet.
-std::string FollowLinks(std::string path) {
-  for (int i = 0; i < kMaxSymlinks; ++i) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::string target(static_cast<std::size_t>(st.st_size) + 1, '\0');
-    ssize_t n = readlink(path.c_str(), target.data(), target.size());
-    if (n < 0) RaiseErrno(errno, "cannot follow", path);
-    target.resize(static_cast<std::size_t>(n));
-    path = target.starts_with('/') ? target : DirectoryOf(path) + "/" + target;
-  }
-  RaiseErrno(ELOOP, "cannot follow", path);
-}
-
-mode_t NewFileMode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0644 & ~mask;
-}
-
-void WriteAll(int fd, std::string_view bytes, const std::string& path) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) RaiseErrno(n < 0 ? errno : ENOSPC, "cannot write", path);
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-// Gives the new file the original's owner (when allowed) and permissions; a new name gets the
-// usual mode for created files. The owner goes first, as changing it clears set-id bits.
-void CopyPermissions(int fd, const std::string& original, const std::string& temp) {
-  struct stat st;
-  bool exists = stat(original.c_str(), &st) == 0;
-  if (exists && (st.st_uid != geteuid() || st.st_gid != getegid()))
-    (void)!fchown(fd, st.st_uid, st.st_gid);  // only a privileged process may give files away
-  if (fchmod(fd, exists ? (st.st_mode & 07777) : NewFileMode()) != 0)
-    RaiseErrno(errno, "cannot set permissions of", temp);
-}
-
-void WriteTempFile(int fd, const std::string& temp, const std::string& target,
-                   std::string_view contents) {
-  // No fsync: the rename already means no reader ever sees half a file, and the BBS reads the
-  // file back at once; flushing to the disk would make the door's run several times slower.
-  WriteAll(fd, contents, temp);
-  CopyPermissions(fd, target, temp);
-}
-
 }  // namespace
 
 std::string ResolvePath(std::string_view dosPath) {
@@ -186,24 +115,29 @@ bool FileExists(std::string_view dosPath) {
   return stat(ResolvePath(dosPath).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-LineReader::LineReader(std::string_view dosPath) : buffer_(new char[kChunkSize]) {
-  std::string path = ResolvePath(dosPath);
-  fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) RaiseErrno(errno, "cannot open", path);
+LineReader::LineReader(std::string_view dosPath)
+    : path_(ResolvePath(dosPath)), buffer_(new char[kChunkSize]) {
+  Descriptor fd(OpenRegularFile(path_, O_RDONLY));
+  textEnd_ = TextEnd(fd.get(), FileSize(fd.get(), path_), path_);
+  fd_ = fd.Release();
 }
 
 LineReader::~LineReader() {
-  if (fd_ >= 0) close(fd_);
+  close(fd_);
 }
 
 bool LineReader::Fill() {
   if (eof_) return false;
-  ssize_t n;
-  do n = read(fd_, buffer_.get(), kChunkSize);
-  while (n < 0 && errno == EINTR);
-  if (n < 0) RaiseErrno(errno, "cannot read", "file");
+  std::size_t want = static_cast<std::size_t>(std::min<off_t>(kChunkSize, textEnd_ - offset_));
+  ssize_t n = 0;
+  if (want > 0) {
+    do n = read(fd_, buffer_.get(), want);
+    while (n < 0 && errno == EINTR);
+  }
+  if (n < 0) RaiseErrno(errno, "cannot read", path_);
   pos_ = 0;
   end_ = static_cast<std::size_t>(n);
+  offset_ += n;
   eof_ = n == 0;
   return !eof_;
 }
@@ -228,18 +162,7 @@ std::size_t LineReader::LineEnd() const {
   return end_;
 }
 
-// A line that begins with Ctrl-Z is DOS's end-of-file mark: nothing from there on is text.
 bool LineReader::Next(std::string_view& line) {
-  if (!NextLine(line)) return false;
-  if (line.starts_with('\x1A')) {
-    eof_ = true;
-    pos_ = end_;
-    return false;
-  }
-  return true;
-}
-
-bool LineReader::NextLine(std::string_view& line) {
   carry_.clear();
   bool carried = false;  // part of the line came from an earlier chunk
   for (;;) {
@@ -306,33 +229,8 @@ std::vector<Text> ReadTextLines(std::string_view dosPath, std::size_t count, boo
 
 std::string ReadWholeFile(std::string_view dosPath) {
   std::string path = ResolvePath(dosPath);
-  Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) RaiseErrno(errno, "cannot open", path);
-  std::string contents;
-  std::vector<char> chunk(kChunkSize);
-  for (;;) {
-    ssize_t n = read(fd.get(), chunk.data(), chunk.size());
-    if (n == 0) return contents;
-    if (n < 0 && errno != EINTR) RaiseErrno(errno, "cannot read", path);
-    if (n > 0) contents.append(chunk.data(), static_cast<std::size_t>(n));
-  }
-}
-
-void ReplaceFile(std::string_view dosPath, std::string_view contents) {
-  std::string target = FollowLinks(ResolvePath(dosPath));
-  std::size_t nameStart = target.rfind('/') + 1;  // 0 when there is no directory part
-  std::string temp = target.substr(0, nameStart) + "." + target.substr(nameStart) + ".XXXXXX";
-  Descriptor fd(mkostemp(temp.data(), O_CLOEXEC));
-  if (fd.get() < 0) RaiseErrno(errno, "cannot create a file beside", target);
-  try {
-    WriteTempFile(fd.get(), temp, target, contents);
-    if (fd.Close() != 0) RaiseErrno(errno, "cannot close", temp);
-    if (rename(temp.c_str(), target.c_str()) != 0) RaiseErrno(errno, "cannot replace", target);
-  } catch (...) {
-    fd.Close();
-    unlink(temp.c_str());
-    throw;
-  }
+  Descriptor fd(OpenRegularFile(path, O_RDONLY));
+  return ReadToEnd(fd.get(), path);
 }
 
 std::string JoinCrLf(const std::vector<Text>& lines) {
@@ -341,20 +239,34 @@ std::string JoinCrLf(const std::vector<Text>& lines) {
   return joined;
 }
 
+Text BlankControlCharacters(std::string_view text) {
+  Text result(text);
+  std::replace_if(result.begin(), result.end(), IsControlCharacter, ' ');
+  return result;
+}
+
 void AppendToFile(std::string_view dosPath, std::string_view bytes) {
   std::string path = ResolvePath(dosPath);
-  Descriptor fd(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
-  if (fd.get() < 0) RaiseErrno(errno, "cannot open", path);
+  Descriptor fd(OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT));
   ssize_t n;
   do n = write(fd.get(), bytes.data(), bytes.size());
   while (n < 0 && errno == EINTR);
   if (n < 0) RaiseErrno(errno, "cannot append to", path);
   // A short write means the disk filled up; the rest is not retried, it would tear the line.
-  if (static_cast<std::size_t>(n) != bytes.size()) RaiseErrno(ENOSPC, "cannot append to", path);
+  if (static_cast<std::size_t>(n) != bytes.size()) {
+    TakeBackShortAppend(fd.get(), static_cast<off_t>(n));
+    RaiseErrno(ENOSPC, "cannot append to", path);
+  }
+}
+
+void AppendLines(std::string_view dosPath, const std::vector<Text>& lines) {
+  std::string bytes;
+  for (const Text& line : lines) bytes.append(BlankControlCharacters(line)).append("\r\n");
+  AppendToFile(dosPath, bytes);
 }
 
 void AppendLine(std::string_view dosPath, std::string_view line) {
-  AppendToFile(dosPath, std::string(line) + "\r\n");
+  AppendLines(dosPath, {Text(line)});
 }
 
 void DeleteFileIfExists(std::string_view dosPath) {
