@@ -260,9 +260,15 @@ TEST_F(DoorSysTest, SwitchLinesAndNumbersTakeTheirFieldRules) {
   EXPECT_EQ(Session.MinutesAllowed, 32767);
 }
 
+// The hour from the first two characters, the minute from the last two; a time ending in "am"
+// or "pm" is read on a 12-hour clock.
 TEST_F(DoorSysTest, LogonMinuteComesFromTheFirstAndLastTwoCharacters) {
   const std::pair<Text, Int16> cases[] = {
-      {"09:05", 545}, {"9:05", 545}, {"23:59", 1439}, {"00:00", 0}, {"4:59 pm", 240}, {"x", 0},
+      {"09:05", 545},     {"9:05", 545},     {"23:59", 1439},   {"00:00", 0},
+      {"x", 0},           {"4:59 pm", 1019}, {"4:59pm", 1019},  {"4:59 PM", 1019},
+      {"04:59 Pm", 1019}, {"4:59 am", 299},  {"9:05AM", 545},   {"12:00 am", 0},
+      {"12:05 AM", 5},    {"12:00 pm", 720}, {"12:30 pm", 750}, {"11:59 pm", 1439},
+      {"1:00 pm", 780},   {"13:10 pm", 790}, {"0:30 am", 30},   {"4:59  pm", 1019},
   };
   for (const auto& [text, minute] : cases) {
     Read(SampleWith(44, text));

@@ -46,10 +46,30 @@ bool SplitAtFirstBlank(const Text& text, Text& before, Text& after) {
   return true;
 }
 
+namespace {
+
+enum class Meridiem { kNone, kAm, kPm };
+
+// Takes an "am" or "pm" in any letter case, and the blanks before it, off the end of a time.
+Meridiem TakeMeridiem(std::string_view& time) {
+  if (time.size() < 2) return Meridiem::kNone;
+  Text suffix = LowerCase(time.substr(time.size() - 2));
+  if (suffix != "am" && suffix != "pm") return Meridiem::kNone;
+  time.remove_suffix(2);
+  while (time.ends_with(' ')) time.remove_suffix(1);
+  return suffix == "am" ? Meridiem::kAm : Meridiem::kPm;
+}
+
+}  // namespace
+
 Int16 LogonMinuteOf(std::string_view time) {
+  Meridiem meridiem = TakeMeridiem(time);
+  int hour = TextToInt16(LeftChars(time, 2));
+  // 12 am is the hour 0 and 12 pm the hour 12; an hour a 12-hour clock cannot show stays.
+  if (meridiem != Meridiem::kNone && hour >= 1 && hour <= 12)
+    hour = hour % 12 + (meridiem == Meridiem::kPm ? 12 : 0);
   // Both parts are at most two characters, so the sum always fits.
-  return static_cast<Int16>(TextToInt16(LeftChars(time, 2)) * 60 +
-                            TextToInt16(RightChars(time, 2)));
+  return static_cast<Int16>(hour * 60 + TextToInt16(RightChars(time, 2)));
 }
 
 void SetLogonTimeFromLine(std::string_view line) {

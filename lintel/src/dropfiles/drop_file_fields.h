@@ -42,6 +42,8 @@ bool Contains(std::string_view text, std::string_view part);
 bool SplitAtFirstBlank(const Text& text, Text& before, Text& after);
 
 // Minute of day of an "HH:MM" time: the number of characters 1-2 x 60 + that of the last two.
+// A time that ends in "am" or "pm" (any letter case, a blank before it or not) is on a 12-hour
+// clock: "4:59 pm" is minute 1019, "12:10 am" minute 10.
 Int16 LogonMinuteOf(std::string_view time);
 // LogonTimeText = the first five characters of the line with blanks removed; LogonMinute from it.
 void SetLogonTimeFromLine(std::string_view line);
