@@ -421,7 +421,7 @@ TEST_F(DropFileStepsTest, SwitchLinesAreYOrN) {
 TEST_F(DropFileStepsTest, LinesAreReadFromAndWrittenToTheDropFile) {
   dir.Write("bbs/Chain.Txt", "  one \n\ttwo\r\n");
   Session.DropFilePath = "BBS\\CHAIN.TXT";
-  EXPECT_EQ(ReadDropFileLines(3), (std::vector<Text>{"one", "\ttwo", ""}));
+  EXPECT_EQ(ReadDropFileLines(3), (std::vector<Text>{"one", "\ttwo"}));  // the file's two
   EXPECT_EQ(ReadDropFileLines(1, false), (std::vector<Text>{"  one "}));
   WriteDropFileLines({"a", "", "b"});
   EXPECT_EQ(dir.Read("bbs/Chain.Txt"), "a\r\n\r\nb\r\n");

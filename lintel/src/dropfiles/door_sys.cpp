@@ -13,7 +13,7 @@ namespace lintel {
 
 namespace {
 
-constexpr std::size_t kDoorSysLines = 52;
+constexpr TextDropFile kDoorSysFile{kDoorSys, kDoorSysLocation, 52, 10};
 
 Text WithoutLeadingBlanks(const Text& text) {
   return text.substr(std::min(text.find_first_not_of(' '), text.size()));
@@ -37,7 +37,7 @@ Int16 CallerPort(const Text& line) {
 
 void ReadDoorSys() {
   SessionRecord& s = Session;
-  const NumberedLines line = OpenTextDropFile(kDoorSys, kDoorSysLocation, kDoorSysLines);
+  const NumberedLines line = OpenTextDropFile(kDoorSysFile);
 
   s.ComPortText = line[1];
   s.SpeedLineText = line[2];

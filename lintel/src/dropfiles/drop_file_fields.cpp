@@ -3,22 +3,29 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 #include "lintel/clock.h"
 #include "lintel/dropfiles.h"
+#include "lintel/errors.h"
 #include "lintel/files.h"
 #include "lintel/numbers.h"
 
 namespace lintel {
 
-NumberedLines ReadNumberedLines(std::size_t count, bool trim) {
-  return NumberedLines(ReadDropFileLines(count, trim));
+NumberedLines ReadNumberedLines(const TextDropFile& format) {
+  NumberedLines lines(ReadDropFileLines(format.lineCount, format.trim), format.lineCount);
+  if (lines.Present() < format.nameLine)
+    RaiseError(kInputPastEnd, format.location,
+               Session.DropFilePath + " ends before line " + std::to_string(format.nameLine) +
+                   ", the caller's name");
+  return lines;
 }
 
-NumberedLines OpenTextDropFile(Int16 type, Int16 location, std::size_t count, bool trim) {
-  Session.DropFileType = type;
-  CheckDropFileExists(Session.DropFilePath, location);
-  return ReadNumberedLines(count, trim);
+NumberedLines OpenTextDropFile(const TextDropFile& format) {
+  Session.DropFileType = format.type;
+  CheckDropFileExists(Session.DropFilePath, format.location);
+  return ReadNumberedLines(format);
 }
 
 Text LeftChars(std::string_view text, std::size_t count) {

@@ -14,21 +14,40 @@
 
 namespace lintel {
 
-// The lines of a text drop file, numbered from 1 as the format tables number them.
+// The lines of a text drop file, numbered from 1 as the format tables number them; the lines
+// past the end of the file are empty.
 class NumberedLines {
  public:
-  explicit NumberedLines(std::vector<Text> lines) : lines_(std::move(lines)) {}
+  NumberedLines(std::vector<Text> lines, std::size_t count)
+      : present_(lines.size()), lines_(std::move(lines)) {
+    lines_.resize(count);
+  }
   const Text& operator[](std::size_t number) const { return lines_.at(number - 1); }
+  // How many lines the file held.
+  std::size_t Present() const { return present_; }
 
  private:
+  std::size_t present_;
   std::vector<Text> lines_;
 };
 
-// ReadDropFileLines with the lines numbered from 1.
-NumberedLines ReadNumberedLines(std::size_t count, bool trim = true);
-// How a text drop-file reader starts: marks the session's drop file as of `type`, checks that it
-// exists (its notice and error 53 at `location` when not) and reads its first `count` lines.
-NumberedLines OpenTextDropFile(Int16 type, Int16 location, std::size_t count, bool trim = true);
+// What the shared reading steps need to know of a text format.
+struct TextDropFile {
+  Int16 type;
+  Int16 location;
+  std::size_t lineCount;  // the lines the reader takes
+  std::size_t nameLine;   // the line that names the caller
+  bool trim = true;
+};
+
+// Reads the format's lines from the drop file. A file that ends before the line naming the
+// caller is the run-time error "Input Past End" at the format's location: a BBS that crashed
+// while writing leaves such a file, and it must not run as an unnamed caller.
+NumberedLines ReadNumberedLines(const TextDropFile& format);
+// How a text drop-file reader starts: marks the session's drop file as of the format's type,
+// checks that it exists (its notice and error 53 at the format's location when not) and reads
+// its lines.
+NumberedLines OpenTextDropFile(const TextDropFile& format);
 
 // The first or last `count` characters; the whole text when it is shorter.
 Text LeftChars(std::string_view text, std::size_t count);

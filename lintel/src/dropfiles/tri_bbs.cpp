@@ -10,7 +10,7 @@ namespace lintel {
 
 namespace {
 
-constexpr std::size_t kTriBbsLines = 18;
+constexpr TextDropFile kTriBbsFile{kTriBbsSys, kTriBbsLocation, 18, 2, /*trim=*/false};
 
 void StoreCallerLines(const NumberedLines& line) {
   SessionRecord& s = Session;
@@ -50,8 +50,7 @@ void StoreLinkAndBbsLines(const NumberedLines& line) {
 }  // namespace
 
 void ReadTriBbs() {
-  const NumberedLines line =
-      OpenTextDropFile(kTriBbsSys, kTriBbsLocation, kTriBbsLines, /*trim=*/false);
+  const NumberedLines line = OpenTextDropFile(kTriBbsFile);
 
   StoreCallerLines(line);
   StoreLinkAndBbsLines(line);
