@@ -2,6 +2,7 @@
 // line, short files, a missing file, and every DOOR.SYS that real BBS software wrote.
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 
 #include "fakes.h"
 #include "lintel/console.h"
@@ -230,8 +231,16 @@ TEST_F(DoorSysTest, LinesAreWrittenBackInTheirFieldsForm) {
       {17, "01-15-1993", "01-15-93"},
       {17, "00/00/00", "00-00-00"},
       {17, "", "--"},
-      {17, "1", "1--1"},
-      {17, "1/5/93", "1/-/9-93"},
+      {17, "1", "1"},
+      {17, "1/5/93", "1/5/93"},
+      {17, "1-2-94", "1-2-94"},
+      {17, "3--3", "3--3"},
+      {17, "--", "--"},
+      {17, "01/15-93", "01/15-93"},
+      {17, "01/15/193", "01/15/193"},
+      {17, "ab/cd/ef", "ab/cd/ef"},
+      {17, "01/15/93 12:30", "01/15/93 12:30"},
+      {17, "12-31-1999", "12-31-99"},
       {18, "1965406", "1965406"},
       {20, "gr", "gr"},
       {24, "  7", "7"},
@@ -504,8 +513,10 @@ Text ExpectedLine(std::size_t number, const Text& read, Int16 minutesLeft) {
     case Kind::kTime:
       return read.empty() ? "13:05" : read;
     case Kind::kDate: {
-      Text right = read.size() <= 2 ? read : read.substr(read.size() - 2);
-      return read.substr(0, 2) + "-" + (read.size() >= 4 ? read.substr(3, 2) : "") + "-" + right;
+      // MM/DD/YY, MM-DD-YY, MM/DD/YYYY and MM-DD-YYYY become MM-DD-YY; other text stays.
+      if (read.empty()) return "--";
+      if (!std::regex_match(read, std::regex(R"(\d\d([/-])\d\d\1(\d\d)?\d\d)"))) return read;
+      return read.substr(0, 2) + "-" + read.substr(3, 2) + "-" + read.substr(read.size() - 2);
     }
     case Kind::kText:
       break;

@@ -1,5 +1,6 @@
-// Start-up: the command tail, the configuration file, drop-file recognition, the local set-up,
-// the derived fields, the configuration stops and the link opened for a remote caller.
+// Start-up: the command tail, the configuration file, drop-file recognition, drop files cut short
+// or unreadable, the local set-up, the derived fields, the configuration stops and the link
+// opened for a remote caller.
 #include <cstdlib>
 #include <filesystem>
 #include <optional>

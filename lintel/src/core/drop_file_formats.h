@@ -1,6 +1,7 @@
 // The ten drop-file formats in one table, shared by start-up (which recognises the format by the
-// end of DropFilePath and calls its reader) and session end (which calls the writer of
-// DropFileType), so recognition and write-back cannot drift apart.
+// end of DropFilePath and calls its reader, whose failures carry the format's location) and
+// session end (which calls the writer of DropFileType), so recognition and write-back cannot
+// drift apart.
 #pragma once
 
 #include <string_view>

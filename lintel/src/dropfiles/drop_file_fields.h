@@ -1,7 +1,7 @@
 // Field conversions that several text drop-file formats share: the opening of a text drop file
-// and numbered line access, substrings by character positions that never reach past a short
-// line, log-on times, dates, COM-port lines and the speed lines where "0" stands for a local
-// session.
+// (a file cut short before the caller's name refused) and numbered line access, substrings by
+// character positions that never reach past a short line, log-on times, dates, COM-port lines
+// and the speed lines where "0" stands for a local session.
 #pragma once
 
 #include <cstddef>
