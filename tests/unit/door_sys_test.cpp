@@ -2,7 +2,6 @@
 // line, short files, a missing file, and every DOOR.SYS that real BBS software wrote.
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 
 #include "fakes.h"
 #include "lintel/console.h"
@@ -515,8 +514,13 @@ Text ExpectedLine(std::size_t number, const Text& read, Int16 minutesLeft) {
     case Kind::kDate: {
       // MM/DD/YY, MM-DD-YY, MM/DD/YYYY and MM-DD-YYYY become MM-DD-YY; other text stays.
       if (read.empty()) return "--";
-      if (!std::regex_match(read, std::regex(R"(\d\d([/-])\d\d\1(\d\d)?\d\d)"))) return read;
-      return read.substr(0, 2) + "-" + read.substr(3, 2) + "-" + read.substr(read.size() - 2);
+      Text shape = read;  // every digit a 9
+      std::replace_if(
+          shape.begin(), shape.end(), [](char c) { return c >= '0' && c <= '9'; }, '9');
+      for (const char* date : {"99/99/99", "99-99-99", "99/99/9999", "99-99-9999"})
+        if (shape == date)
+          return read.substr(0, 2) + "-" + read.substr(3, 2) + "-" + read.substr(read.size() - 2);
+      return read;
     }
     case Kind::kText:
       break;
