@@ -223,20 +223,42 @@ std::string PrintableBytes(const std::string& bytes) {
 void AddArbitrarySamples(std::vector<Sample>& samples) {
   std::mt19937 random(20241220);
   const std::vector<std::string>& tokens = Tokens();
-  std::uniform_int_distribution<std::size_t> pick(0, tokens.size() - 1);
   for (const TextFormat& format : kTextFormats) {
     for (const std::string& token : tokens)
       samples.push_back(TextSample(
           std::string(format.name) + " of \"" + PrintableBytes(token) + "\" lines", format.type,
           format.name, JoinCrLf(std::vector<std::string>(format.lineCount, token))));
-    std::uniform_int_distribution<std::size_t> length(format.nameLine, format.lineCount + 3);
     for (int n = 0; n < 60; ++n) {
-      std::vector<std::string> lines(length(random));
-      for (std::string& line : lines) line = tokens[pick(random)];
+      std::vector<std::string> lines(format.nameLine +
+                                     random() % (format.lineCount + 4 - format.nameLine));
+      for (std::string& line : lines) line = tokens[random() % tokens.size()];
       std::string bytes = JoinCrLf(lines);
       samples.push_back(TextSample(std::string(format.name) + " \"" + PrintableBytes(bytes) + "\"",
                                    format.type, format.name, bytes));
     }
+  }
+}
+
+// PCBOARD.SYS and USERS.SYS records of arbitrary bytes, the same on every run, with a connect
+// speed (an empty one ends the door before anything is written), the caller's user record and a
+// log-on minute of the day kept (one below -31982 overflows the minutes used, a failure and no
+// drift).
+void AddArbitraryRecords(std::vector<Sample>& samples) {
+  std::mt19937 random(19941220);
+  auto arbitrary = [&](std::size_t size) {
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(random() % 256);
+    return bytes;
+  };
+  for (int n = 0; n < 40; ++n) {
+    Layout pcb(arbitrary(128));
+    pcb.Text(18, 5, "2400").Le16(23, 7).Le16(52, 845);
+    samples.push_back({"PCBOARD.SYS \"" + PrintableBytes(pcb.bytes()) + "\"", kPcboardSys,
+                       "PCBOARD.SYS", PcboardFilesWith(pcb.bytes())});
+    Files users = PcboardFilesWith(PcbSysLayout().bytes());
+    users["USERS.SYS"] = arbitrary(258);
+    samples.push_back({"USERS.SYS \"" + PrintableBytes(users["USERS.SYS"]) + "\"", kUsersSys,
+                       "USERS.SYS", users});
   }
 }
 
@@ -246,6 +268,7 @@ std::vector<Sample> AllSamples() {
   AddFixtureSamples(samples);
   AddDriftSamples(samples);
   AddArbitrarySamples(samples);
+  AddArbitraryRecords(samples);
   return samples;
 }
 
