@@ -57,14 +57,19 @@ namespace {
 
 enum class Meridiem { kNone, kAm, kPm };
 
-// Takes an "am" or "pm" in any letter case, and the blanks before it, off the end of a time.
+// "am" or "pm" in any letter case.
+Meridiem MeridiemOf(std::string_view suffix) {
+  Text lower = LowerCase(suffix);
+  return lower == "am" ? Meridiem::kAm : lower == "pm" ? Meridiem::kPm : Meridiem::kNone;
+}
+
+// Takes an "am" or "pm", and the blanks before it, off the end of a time.
 Meridiem TakeMeridiem(std::string_view& time) {
-  if (time.size() < 2) return Meridiem::kNone;
-  Text suffix = LowerCase(time.substr(time.size() - 2));
-  if (suffix != "am" && suffix != "pm") return Meridiem::kNone;
+  Meridiem meridiem = MeridiemOf(RightChars(time, 2));
+  if (meridiem == Meridiem::kNone) return meridiem;
   time.remove_suffix(2);
   while (time.ends_with(' ')) time.remove_suffix(1);
-  return suffix == "am" ? Meridiem::kAm : Meridiem::kPm;
+  return meridiem;
 }
 
 }  // namespace
@@ -81,6 +86,15 @@ Int16 LogonMinuteOf(std::string_view time) {
 
 void SetLogonTimeFromLine(std::string_view line) {
   Session.LogonTimeText = Trim(LeftChars(line, 5));
+  // "4:59pm", "4:59 pm" and "04:59 pm" reach past the five characters: an "am" or "pm" that
+  // ends a word within the first eight still counts for the minute.
+  for (std::size_t at = 4; at + 2 <= std::min<std::size_t>(line.size(), 8); ++at) {
+    bool wordEnds = at + 2 == line.size() || line[at + 2] == ' ';
+    if (MeridiemOf(line.substr(at, 2)) != Meridiem::kNone && wordEnds) {
+      Session.LogonMinute = LogonMinuteOf(line.substr(0, at + 2));
+      return;
+    }
+  }
   Session.LogonMinute = LogonMinuteOf(Session.LogonTimeText);
 }
 

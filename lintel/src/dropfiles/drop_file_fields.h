@@ -64,7 +64,8 @@ bool SplitAtFirstBlank(const Text& text, Text& before, Text& after);
 // A time that ends in "am" or "pm" (any letter case, a blank before it or not) is on a 12-hour
 // clock: "4:59 pm" is minute 1019, "12:10 am" minute 10.
 Int16 LogonMinuteOf(std::string_view time);
-// LogonTimeText = the first five characters of the line with blanks removed; LogonMinute from it.
+// LogonTimeText = the first five characters of the line with blanks removed; LogonMinute from it,
+// or from the time with the "am" or "pm" that follows it ("4:59 pm 12/20/94").
 void SetLogonTimeFromLine(std::string_view line);
 // The values of a format that says nothing about earlier calls: ScreenOn on, the log-on now,
 // TimesOn 1 and the given date of the last call.
