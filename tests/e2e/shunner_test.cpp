@@ -426,6 +426,31 @@ TEST_F(ShunnerEndToEnd, ModeCEndsThroughTheErrorLogAfterTheLockOut) {
   EXPECT_EQ(dir.Read("DOOR.SYS"), doorSys);
 }
 
+// A drop file that a crashed BBS left empty: "Input Past End" at the format's location, no
+// caller run without a name, nothing written. An empty USERINFO.DAT beside a DOOR.SYS that names
+// a listed caller must not let that caller through under an empty name either.
+TEST_F(ShunnerEndToEnd, AnEmptyDropFileEndsWithInputPastEndAndWritesNothing) {
+  const std::pair<const char*, const char*> cases[] = {{"DOOR.SYS", "30"}, {"USERINFO.DAT", "75"}};
+  for (const auto& [empty, location] : cases) {
+    SCOPED_TRACE(empty);
+    for (const auto& entry : fs::directory_iterator(dir.path())) fs::remove_all(entry.path());
+    WriteSession("Bad Guy", "S", "Bad Guy\r\n");
+    dir.Write("door.cfg", std::string(empty) + "\r\nTest BBS\r\nSam\r\nSysop\r\n");
+    dir.Write(empty, "");
+    std::set<std::string> before = Files();
+    DoorOutcome outcome = Run();
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
+    EXPECT_EQ(outcome.callerReceived, "");
+    EXPECT_TRUE(FitsPicture(dir.Read("LINTEL.ERR"), "Lintel: ERROR #  62  in Line " +
+                                                        std::string(location) + "  ON " + kDate +
+                                                        " AT " + kTime + "\r\n"))
+        << dir.Read("LINTEL.ERR");
+    before.insert("LINTEL.ERR");
+    EXPECT_EQ(Files(), before);
+    EXPECT_EQ(dir.Read(empty), "");
+  }
+}
+
 // A drop-file name the framework does not know: a notice for the sysop and nothing written.
 TEST_F(ShunnerEndToEnd, UnknownDropFileWritesNothing) {
   WriteSession("Joe Caller", "S", "Joe Caller\r\n");

@@ -130,6 +130,22 @@ TEST_F(CallInfoTest, LineCases) {
          EXPECT_EQ(s.LogonMinute, 9 * 60 + 5);
        },
        {{11, "9:05 am"}}},
+      {"a log-on time after noon with its suffix and the date",
+       {{11, "4:59 pm 12/20/94"}},
+       [&] {
+         EXPECT_EQ(s.LogonTimeText, "4:59");
+         EXPECT_EQ(s.LogonMinute, 16 * 60 + 59);
+       },
+       {{11, "4:59 pm 12/20/94"}}},
+      {"a log-on time with the suffix right after it",
+       {{11, "04:59PM"}},
+       [&] { EXPECT_EQ(s.LogonMinute, 16 * 60 + 59); }},
+      {"a log-on time after midnight on a 12-hour clock",
+       {{11, "12:30 am"}},
+       [&] { EXPECT_EQ(s.LogonMinute, 30); }},
+      {"letters after the time that are no suffix",
+       {{11, "4:59 pmx"}},
+       [&] { EXPECT_EQ(s.LogonMinute, 4 * 60 + 59); }},
       {"an empty log-on line",
        {{11, ""}},
        [&] {

@@ -230,8 +230,16 @@ TEST_F(DoorSysTest, LinesAreWrittenBackInTheirFieldsForm) {
       {17, "01-15-1993", "01-15-93"},
       {17, "00/00/00", "00-00-00"},
       {17, "", "--"},
-      {17, "1", "1--1"},
-      {17, "1/5/93", "1/-/9-93"},
+      {17, "1", "1"},
+      {17, "1/5/93", "1/5/93"},
+      {17, "1-2-94", "1-2-94"},
+      {17, "3--3", "3--3"},
+      {17, "--", "--"},
+      {17, "01/15-93", "01/15-93"},
+      {17, "01/15/193", "01/15/193"},
+      {17, "ab/cd/ef", "ab/cd/ef"},
+      {17, "01/15/93 12:30", "01/15/93 12:30"},
+      {17, "12-31-1999", "12-31-99"},
       {18, "1965406", "1965406"},
       {20, "gr", "gr"},
       {24, "  7", "7"},
@@ -260,9 +268,15 @@ TEST_F(DoorSysTest, SwitchLinesAndNumbersTakeTheirFieldRules) {
   EXPECT_EQ(Session.MinutesAllowed, 32767);
 }
 
+// The hour from the first two characters, the minute from the last two; a time ending in "am"
+// or "pm" is read on a 12-hour clock.
 TEST_F(DoorSysTest, LogonMinuteComesFromTheFirstAndLastTwoCharacters) {
   const std::pair<Text, Int16> cases[] = {
-      {"09:05", 545}, {"9:05", 545}, {"23:59", 1439}, {"00:00", 0}, {"4:59 pm", 240}, {"x", 0},
+      {"09:05", 545},     {"9:05", 545},     {"23:59", 1439},   {"00:00", 0},
+      {"x", 0},           {"4:59 pm", 1019}, {"4:59pm", 1019},  {"4:59 PM", 1019},
+      {"04:59 Pm", 1019}, {"4:59 am", 299},  {"9:05AM", 545},   {"12:00 am", 0},
+      {"12:05 AM", 5},    {"12:00 pm", 720}, {"12:30 pm", 750}, {"11:59 pm", 1439},
+      {"1:00 pm", 780},   {"13:10 pm", 790}, {"0:30 am", 30},   {"4:59  pm", 1019},
   };
   for (const auto& [text, minute] : cases) {
     Read(SampleWith(44, text));
@@ -415,7 +429,7 @@ TEST_F(DropFileStepsTest, SwitchLinesAreYOrN) {
 TEST_F(DropFileStepsTest, LinesAreReadFromAndWrittenToTheDropFile) {
   dir.Write("bbs/Chain.Txt", "  one \n\ttwo\r\n");
   Session.DropFilePath = "BBS\\CHAIN.TXT";
-  EXPECT_EQ(ReadDropFileLines(3), (std::vector<Text>{"one", "\ttwo", ""}));
+  EXPECT_EQ(ReadDropFileLines(3), (std::vector<Text>{"one", "\ttwo"}));  // the file's two
   EXPECT_EQ(ReadDropFileLines(1, false), (std::vector<Text>{"  one "}));
   WriteDropFileLines({"a", "", "b"});
   EXPECT_EQ(dir.Read("bbs/Chain.Txt"), "a\r\n\r\nb\r\n");
@@ -498,8 +512,15 @@ Text ExpectedLine(std::size_t number, const Text& read, Int16 minutesLeft) {
     case Kind::kTime:
       return read.empty() ? "13:05" : read;
     case Kind::kDate: {
-      Text right = read.size() <= 2 ? read : read.substr(read.size() - 2);
-      return read.substr(0, 2) + "-" + (read.size() >= 4 ? read.substr(3, 2) : "") + "-" + right;
+      // MM/DD/YY, MM-DD-YY, MM/DD/YYYY and MM-DD-YYYY become MM-DD-YY; other text stays.
+      if (read.empty()) return "--";
+      Text shape = read;  // every digit a 9
+      std::replace_if(
+          shape.begin(), shape.end(), [](char c) { return c >= '0' && c <= '9'; }, '9');
+      for (const char* date : {"99/99/99", "99-99-99", "99/99/9999", "99-99-9999"})
+        if (shape == date)
+          return read.substr(0, 2) + "-" + read.substr(3, 2) + "-" + read.substr(read.size() - 2);
+      return read;
     }
     case Kind::kText:
       break;

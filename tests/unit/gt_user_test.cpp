@@ -142,10 +142,13 @@ TEST_F(GtUserTest, TooFewBlanksEndTheDoorThroughTheErrorTrap) {
   }
 }
 
+// A file without its one line is cut short: "Input Past End".
 TEST_F(GtUserTest, AnEmptyFileEndsTheDoorThroughTheErrorTrap) {
   Put("GTUSER.BBS", "");
   EXPECT_EQ(ExitCodeOf([] { WithErrorTrap(ReadGtUser); }), 0);
-  EXPECT_TRUE(dir.Read("LINTEL.ERR").starts_with("Lintel: ERROR #"));
+  EXPECT_TRUE(dir.Read("LINTEL.ERR")
+                  .starts_with(ErrorLogLine(kInputPastEnd, kGtUserLocation, DateText(), "")))
+      << dir.Read("LINTEL.ERR");
 }
 
 TEST_F(GtUserTest, MissingFileIsReportedAtLocation45) {

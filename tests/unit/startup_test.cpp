@@ -1,5 +1,6 @@
-// Start-up: the command tail, the configuration file, drop-file recognition, the local set-up,
-// the derived fields, the configuration stops and the link opened for a remote caller.
+// Start-up: the command tail, the configuration file, drop-file recognition, drop files cut short
+// or unreadable, the local set-up, the derived fields, the configuration stops and the link
+// opened for a remote caller.
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -10,9 +11,11 @@
 #include "core/error_trap.h"
 #include "fakes.h"
 #include "lintel/door.h"
+#include "lintel/errors.h"
 #include "lintel/files.h"
 #include "lintel/serial_link.h"
 #include "lintel/session.h"
+#include "pcboard_fixtures.h"
 #include "scoped_env.h"
 
 namespace lintel {
@@ -174,6 +177,126 @@ TEST_F(StartUpTest, UserInfoDatReadsTheDoorSysBesideItFirst) {
   EXPECT_EQ(Session.DropFileType, kUserInfoDat);
   EXPECT_EQ(Session.DropFilePath, "BBS/USERINFO.DAT");
   EXPECT_NE(ErrorLog().find("ERROR #  53  in Line 75  ON"), std::string::npos);
+}
+
+// The drop-file fixture of each text format, for a caller named on the format's name line.
+struct CutCase {
+  const char* name;     // the drop file
+  const char* fixture;  // below tests/fixtures
+  std::size_t keep;     // lines kept of the fixture
+  Int16 location;       // where the failure is reported; 0: the file is read
+};
+
+std::string FirstLines(const std::string& bytes, std::size_t count) {
+  std::string kept;
+  std::size_t at = 0;
+  for (std::size_t n = 0; n < count && at < bytes.size(); ++n) {
+    std::size_t end = bytes.find('\n', at);
+    at = end == std::string::npos ? bytes.size() : end + 1;
+  }
+  return bytes.substr(0, at);
+}
+
+// A text drop file that ends before the line that names the caller is "Input Past End" at the
+// format's location, and nothing is rewritten; one that reaches that line is read.
+TEST_F(StartUpTest, ADropFileCutShortBeforeTheCallersNameIsInputPastEnd) {
+  const CutCase cases[] = {
+      {"DOOR.SYS", "realworld/synchronet/DOOR.SYS", 0, 30},
+      {"DOOR.SYS", "realworld/synchronet/DOOR.SYS", 9, 30},
+      {"DOOR.SYS", "realworld/synchronet/DOOR.SYS", 10, 0},
+      {"DORINFO1.DEF", "textformats/DORINFO1.DEF", 0, 40},
+      {"DORINFO1.DEF", "textformats/DORINFO1.DEF", 6, 40},
+      {"DORINFO1.DEF", "textformats/DORINFO1.DEF", 7, 0},
+      {"CALLINFO.BBS", "textformats/CALLINFO.BBS", 0, 20},
+      {"CALLINFO.BBS", "textformats/CALLINFO.BBS", 1, 0},
+      {"SFDOORS.DAT", "textformats/SFDOORS.DAT", 0, 120},
+      {"SFDOORS.DAT", "textformats/SFDOORS.DAT", 1, 120},
+      {"SFDOORS.DAT", "textformats/SFDOORS.DAT", 2, 0},
+      {"TRIBBS.SYS", "textformats/TRIBBS.SYS", 0, 73},
+      {"TRIBBS.SYS", "textformats/TRIBBS.SYS", 1, 73},
+      {"TRIBBS.SYS", "textformats/TRIBBS.SYS", 2, 0},
+      {"CHAIN.TXT", "textformats/CHAIN.TXT", 0, 130},
+      {"CHAIN.TXT", "textformats/CHAIN.TXT", 2, 130},
+      {"CHAIN.TXT", "textformats/CHAIN.TXT", 3, 0},
+      {"GTUSER.BBS", "textformats/GTUSER.BBS", 0, 45},
+      {"USERINFO.DAT", "textformats/USERINFO.DAT", 0, 75},
+      {"USERINFO.DAT", "textformats/USERINFO.DAT", 1, 0},
+  };
+  for (const CutCase& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " cut to " + std::to_string(c.keep) + " lines");
+    ResetSession();
+    clock.Set({1994, 12, 20, 13, 5, 9});
+    std::filesystem::remove(dir.path() / "LINTEL.ERR");
+    // The DOOR.SYS beside a USERINFO.DAT names a caller of its own.
+    const bool pair = c.name == std::string("USERINFO.DAT");
+    if (pair) WriteDoorSys("realworld/synchronet/local/DOOR.SYS");
+    std::string cut = FirstLines(testing::ReadFixture(c.fixture), c.keep);
+    dir.Write(c.name, cut);
+    WriteConfig({c.name, "Test BBS", "Sam", "Sysop", "1", "1"});
+    std::optional<int> exit = Start({"door.cfg"});
+    CloseConfigFile();
+    if (c.location == 0) {
+      EXPECT_FALSE(exit.has_value()) << ErrorLog();
+      EXPECT_NE(Session.UserName, "");
+      continue;
+    }
+    EXPECT_EQ(exit, 0);
+    EXPECT_EQ(ErrorLog(),
+              ErrorLogLine(kInputPastEnd, c.location, "12-20-1994", "13:05:09") + "\r\n");
+    EXPECT_EQ(dir.Read(c.name), cut);
+    if (pair) {
+      EXPECT_EQ(dir.Read("DOOR.SYS"), testing::ReadFixture("realworld/synchronet/local/DOOR.SYS"));
+    }
+  }
+}
+
+// An empty USERINFO.DAT must not let the caller of the DOOR.SYS beside it through under no name;
+// nor an empty DOOR.SYS beside a USERINFO.DAT.
+TEST_F(StartUpTest, AnEmptyFileOfTheUserInfoPairIsInputPastEndAtItsOwnLocation) {
+  const std::pair<const char*, Int16> cases[] = {{"USERINFO.DAT", 75}, {"DOOR.SYS", 30}};
+  for (const auto& [empty, location] : cases) {
+    SCOPED_TRACE(empty);
+    clock.Set({1994, 12, 20, 13, 5, 9});
+    std::filesystem::remove(dir.path() / "LINTEL.ERR");
+    WriteDoorSys("realworld/synchronet/DOOR.SYS");
+    dir.Write("USERINFO.DAT", testing::ReadFixture("textformats/USERINFO.DAT"));
+    dir.Write(empty, "");
+    WriteConfig({"userinfo.dat", "Test BBS", "Sam", "Sysop"});
+    ASSERT_EQ(Start({"door.cfg"}), 0);
+    CloseConfigFile();
+    EXPECT_EQ(ErrorLog(), ErrorLogLine(kInputPastEnd, location, "12-20-1994", "13:05:09") + "\r\n");
+    EXPECT_EQ(dir.Read(empty), "");
+  }
+}
+
+// A drop file that exists but cannot be read (here every read fails with EIO, as on a failing
+// disk) is reported at the format's location, whichever step of the reader meets the failure.
+TEST_F(StartUpTest, AFailureWhileReadingTheDropFileCarriesTheFormatsLocation) {
+  const std::pair<const char*, Int16> cases[] = {
+      {"PCBOARD.SYS", 50}, {"USERS.SYS", 55},    {"DOOR.SYS", 30},     {"CALLINFO.BBS", 20},
+      {"CHAIN.TXT", 130},  {"DORINFO1.DEF", 40}, {"SFDOORS.DAT", 120}, {"GTUSER.BBS", 45},
+      {"TRIBBS.SYS", 73},  {"USERINFO.DAT", 75},
+  };
+  for (const auto& [name, location] : cases) {
+    SCOPED_TRACE(name);
+    clock.Set({1994, 12, 20, 13, 5, 9});
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      std::filesystem::remove_all(entry.path());
+    ResetSession();
+    // The files around the drop file are sound: the PCBoard files beside USERS.SYS, the
+    // DOOR.SYS beside USERINFO.DAT.
+    dir.Write("PCBOARD.SYS", testing::PcbSysLayout().bytes());
+    dir.Write("PCBOARD.DAT", testing::PcboardDat());
+    dir.Write("USERS", testing::UserFile());
+    WriteDoorSys("realworld/synchronet/DOOR.SYS");
+    std::filesystem::remove(dir.path() / name);
+    std::filesystem::create_symlink("/proc/self/mem", dir.path() / name);
+    WriteConfig({name, "Test BBS", "Sam", "Sysop"});
+    ASSERT_EQ(Start({"door.cfg"}), 0);
+    CloseConfigFile();
+    EXPECT_EQ(ErrorLog(),
+              ErrorLogLine(kDeviceIoError, location, "12-20-1994", "13:05:09") + "\r\n");
+  }
 }
 
 TEST_F(StartUpTest, UnknownDropFileNameStopsWithTheConfigurationError) {

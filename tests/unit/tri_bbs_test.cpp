@@ -66,6 +66,21 @@ TEST_F(TriBbsTest, LineCases) {
        {{13, "2400"}, {14, "0"}},
        [&] { EXPECT_EQ(s.LockedRate, "2400"); },
        {{13, "2400"}, {14, "2400"}}},
+      {"an unlocked port with no connect speed stays 0",
+       {{13, ""}, {14, "0"}},
+       [&] {
+         EXPECT_EQ(s.BaudRate, "");
+         EXPECT_EQ(s.LockedRate, "0");
+       },
+       {{13, ""}, {14, "0"}}},
+      {"a locked rate spelt LOCAL beside a connect speed is written back as read",
+       {{13, "2400"}, {14, "LOCAL"}},
+       [&] { EXPECT_EQ(s.LockedRate, "LOCAL"); },
+       {{13, "2400"}, {14, "LOCAL"}}},
+      {"a locked rate spelt LOCAL in a local session is written as 0",
+       {{13, "0"}, {14, "LOCAL"}},
+       [&] { EXPECT_EQ(s.LockedRate, "LOCAL"); },
+       {{13, "0"}, {14, "0"}}},
       {"a name with trailing blanks keeps them",
        {{2, "Joe Caller   "}},
        [&] {

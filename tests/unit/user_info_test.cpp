@@ -82,6 +82,13 @@ TEST_F(UserInfoTest, LineCases) {
          EXPECT_EQ(s.LogonMinute, 9 * 60 + 5);
        },
        {{6, "9:05 12/20/94"}}},
+      {"a log-on time on a 12-hour clock",
+       {{6, "4:59 PM 12/20/94"}},
+       [&] {
+         EXPECT_EQ(s.LogonTimeText, "4:59");
+         EXPECT_EQ(s.LogonMinute, 16 * 60 + 59);
+       },
+       {{6, "4:59 PM 12/20/94"}}},
       {"a short log-on line", {{6, "9"}}, [&] { EXPECT_EQ(s.LogonTimeText, "9"); }, {{6, "9"}}},
       {"numbers are written in plain form",
        {{10, "0025"}, {13, " -3"}},

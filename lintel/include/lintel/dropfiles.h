@@ -8,13 +8,15 @@
 
 namespace lintel {
 
-// Location codes the existence check passes with error 53, one per format.
+// Location codes of the formats: the existence check passes them with error 53, and every
+// failure while a format is read is reported at its code.
 enum DropFileLocation : Int16 {
   kCallInfoLocation = 20,
   kDoorSysLocation = 30,
   kDorInfoLocation = 40,
   kGtUserLocation = 45,
   kPcboardSysLocation = 50,
+  kUsersSysLocation = 55,  // the USERS.SYS record itself; the PCBoard files beside it use 50
   kTriBbsLocation = 73,
   kUserInfoLocation = 75,
   kSfDoorsLocation = 120,
@@ -25,8 +27,8 @@ enum DropFileLocation : Int16 {
 // screen, waits 3 seconds (a local key ends the wait) and reports error 53 at `location`.
 void CheckDropFileExists(const Text& path, Int16 location);
 
-// The first `count` lines of the drop file at DropFilePath, trimmed unless `trim` is false;
-// missing lines are empty.
+// The lines of the drop file at DropFilePath, at most `count` of them, trimmed unless `trim` is
+// false: fewer when the file ends earlier.
 std::vector<Text> ReadDropFileLines(std::size_t count, bool trim = true);
 
 // Replaces the drop file at DropFilePath with the lines, each ending with CR LF.

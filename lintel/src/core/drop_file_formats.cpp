@@ -1,4 +1,5 @@
-// The drop-file format table: recognition order and names, and each format's reader and writer.
+// The drop-file format table: recognition order and names, each format's location, reader and
+// writer.
 // USERINFO.DAT comes with the DOOR.SYS beside it, read before it and written after it.
 #include "core/drop_file_formats.h"
 
@@ -6,6 +7,7 @@
 #include <array>
 
 #include "lintel/dropfiles.h"
+#include "lintel/errors.h"
 
 namespace lintel {
 
@@ -23,8 +25,22 @@ void WithDoorSysBeside(void (*procedure)()) {
   Session.DropFilePath = Session.SavedDropFilePath;
 }
 
+// Runs a reader; a failure without a location of its own gets `location`.
+void ReadAt(Int16 location, void (*reader)()) {
+  try {
+    reader();
+  } catch (const RuntimeError& failure) {
+    if (failure.location() != 0) throw;
+    throw RuntimeError(failure.code(), location, failure.what());
+  }
+}
+
+void ReadDoorSysBeside() {
+  ReadAt(kDoorSysLocation, ReadDoorSys);
+}
+
 void ReadUserInfoPair() {
-  WithDoorSysBeside(ReadDoorSys);
+  WithDoorSysBeside(ReadDoorSysBeside);
   ReadUserInfo();
 }
 
@@ -36,16 +52,16 @@ void WriteUserInfoPair() {
 
 // In recognition order: the first whose name matches wins.
 constexpr std::array<DropFileFormat, 10> kFormats{{
-    {kPcboardSys, "PCBOARD.SYS", false, ReadPcboardSys, WritePcboardSys},
-    {kUsersSys, "USERS.SYS", false, ReadUsersSys, WriteUsersSys},
-    {kDoorSys, "DOOR.SYS", false, ReadDoorSys, WriteDoorSys},
-    {kCallInfoBbs, "CALLINFO.BBS", false, ReadCallInfo, WriteCallInfo},
-    {kChainTxt, "CHAIN.TXT", false, ReadChainTxt, nullptr},
-    {kDorInfoDef, "DORINFO", true, ReadDorInfo, WriteDorInfo},
-    {kSfDoorsDat, "SFDOORS.DAT", false, ReadSfDoors, WriteSfDoors},
-    {kUserInfoDat, "USERINFO.DAT", false, ReadUserInfoPair, WriteUserInfoPair},
-    {kGtUserBbs, "GTUSER.BBS", false, ReadGtUser, nullptr},
-    {kTriBbsSys, "TRIBBS.SYS", false, ReadTriBbs, WriteTriBbs},
+    {kPcboardSys, "PCBOARD.SYS", false, kPcboardSysLocation, ReadPcboardSys, WritePcboardSys},
+    {kUsersSys, "USERS.SYS", false, kUsersSysLocation, ReadUsersSys, WriteUsersSys},
+    {kDoorSys, "DOOR.SYS", false, kDoorSysLocation, ReadDoorSys, WriteDoorSys},
+    {kCallInfoBbs, "CALLINFO.BBS", false, kCallInfoLocation, ReadCallInfo, WriteCallInfo},
+    {kChainTxt, "CHAIN.TXT", false, kChainTxtLocation, ReadChainTxt, nullptr},
+    {kDorInfoDef, "DORINFO", true, kDorInfoLocation, ReadDorInfo, WriteDorInfo},
+    {kSfDoorsDat, "SFDOORS.DAT", false, kSfDoorsLocation, ReadSfDoors, WriteSfDoors},
+    {kUserInfoDat, "USERINFO.DAT", false, kUserInfoLocation, ReadUserInfoPair, WriteUserInfoPair},
+    {kGtUserBbs, "GTUSER.BBS", false, kGtUserLocation, ReadGtUser, nullptr},
+    {kTriBbsSys, "TRIBBS.SYS", false, kTriBbsLocation, ReadTriBbs, WriteTriBbs},
 }};
 
 bool NameMatches(const DropFileFormat& format, std::string_view path) {
@@ -67,6 +83,10 @@ const DropFileFormat* FormatOfType(Int16 type) {
   auto found = std::find_if(kFormats.begin(), kFormats.end(),
                             [type](const DropFileFormat& format) { return format.type == type; });
   return found == kFormats.end() ? nullptr : &*found;
+}
+
+void ReadDropFile(const DropFileFormat& format) {
+  ReadAt(format.location, format.read);
 }
 
 }  // namespace lintel

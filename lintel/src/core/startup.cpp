@@ -154,7 +154,7 @@ void ReadConfigurationAndDropFile(const Text& path) {
   const DropFileFormat* format = FormatForPath(Session.DropFilePath);
   if (!format) StopWithUnknownDropFile();
   if (format->type == kGtUserBbs) ReadGtUserPortAndNode();
-  format->read();
+  ReadDropFile(*format);
 }
 
 void DeriveFirstNameAndMode() {

@@ -12,7 +12,7 @@ namespace lintel {
 
 namespace {
 
-constexpr std::size_t kCallInfoLines = 36;
+constexpr TextDropFile kCallInfoFile{kCallInfoBbs, kCallInfoLocation, 36, 1};
 
 struct SpeedCode {
   std::string_view code;
@@ -108,7 +108,7 @@ void StoreOptionalLines(const NumberedLines& line) {
 
 void ReadCallInfo() {
   SessionRecord& s = Session;
-  const NumberedLines line = OpenTextDropFile(kCallInfoBbs, kCallInfoLocation, kCallInfoLines);
+  const NumberedLines line = OpenTextDropFile(kCallInfoFile);
 
   StoreLines1To28(line);
   s.ComPortText = line[29];

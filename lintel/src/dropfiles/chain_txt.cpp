@@ -8,7 +8,7 @@ namespace lintel {
 
 namespace {
 
-constexpr std::size_t kChainTxtLines = 29;
+constexpr TextDropFile kChainTxtFile{kChainTxt, kChainTxtLocation, 29, 3};
 
 // Lines 16 and 25 count seconds; the record keeps whole minutes, the remainder dropped.
 Int16 WholeMinutes(const Text& seconds) {
@@ -19,7 +19,7 @@ Int16 WholeMinutes(const Text& seconds) {
 
 void ReadChainTxt() {
   SessionRecord& s = Session;
-  const NumberedLines line = OpenTextDropFile(kChainTxt, kChainTxtLocation, kChainTxtLines);
+  const NumberedLines line = OpenTextDropFile(kChainTxtFile);
 
   s.UserRecord = TextToInt16(line[1]);
   s.Alias = line[2];

@@ -13,14 +13,26 @@ namespace lintel {
 
 namespace {
 
-constexpr std::size_t kDoorSysLines = 52;
+constexpr TextDropFile kDoorSysFile{kDoorSys, kDoorSysLocation, 52, 10};
 
 Text WithoutLeadingBlanks(const Text& text) {
   return text.substr(std::min(text.find_first_not_of(' '), text.size()));
 }
 
-// "01/15/93" and "01-15-1993" both become "01-15-93".
+// MM/DD/YY, MM-DD-YY, MM/DD/YYYY or MM-DD-YYYY.
+bool IsDate(const Text& line) {
+  if (line.size() != 8 && line.size() != 10) return false;
+  const char separator = line[2];
+  if ((separator != '/' && separator != '-') || line[5] != separator) return false;
+  for (std::size_t i = 0; i < line.size(); ++i)
+    if (i != 2 && i != 5 && (line[i] < '0' || line[i] > '9')) return false;
+  return true;
+}
+
+// "01/15/93" and "01-15-1993" both become "01-15-93", and an empty line "--". Any other text is
+// kept as it stands: cut to a date's positions it would change on every rewrite.
 Text LastCallDateOf(const Text& line) {
+  if (!line.empty() && !IsDate(line)) return line;
   return LeftChars(line, 2) + "-" + CharsBetween(line, 3, 5) + "-" + RightChars(line, 2);
 }
 
@@ -37,7 +49,7 @@ Int16 CallerPort(const Text& line) {
 
 void ReadDoorSys() {
   SessionRecord& s = Session;
-  const NumberedLines line = OpenTextDropFile(kDoorSys, kDoorSysLocation, kDoorSysLines);
+  const NumberedLines line = OpenTextDropFile(kDoorSysFile);
 
   s.ComPortText = line[1];
   s.SpeedLineText = line[2];

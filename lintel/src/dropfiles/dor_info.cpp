@@ -10,7 +10,7 @@ namespace lintel {
 
 namespace {
 
-constexpr std::size_t kDorInfoLines = 13;
+constexpr TextDropFile kDorInfoFile{kDorInfoDef, kDorInfoLocation, 13, 7};
 
 // Line 4: "COM0" is a local session; "COM1" to "COM4" name the port, also written with a colon
 // or in lower case ("COM2:"); anything else counts as port 1.
@@ -38,7 +38,7 @@ Int16 NodeOfPath(const Text& path) {
 
 void ReadDorInfo() {
   SessionRecord& s = Session;
-  const NumberedLines line = OpenTextDropFile(kDorInfoDef, kDorInfoLocation, kDorInfoLines);
+  const NumberedLines line = OpenTextDropFile(kDorInfoFile);
 
   s.DropBbsName = line[1];
   s.BbsSysopFirstName = line[2];

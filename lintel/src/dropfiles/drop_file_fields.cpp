@@ -3,22 +3,29 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 #include "lintel/clock.h"
 #include "lintel/dropfiles.h"
+#include "lintel/errors.h"
 #include "lintel/files.h"
 #include "lintel/numbers.h"
 
 namespace lintel {
 
-NumberedLines ReadNumberedLines(std::size_t count, bool trim) {
-  return NumberedLines(ReadDropFileLines(count, trim));
+NumberedLines ReadNumberedLines(const TextDropFile& format) {
+  NumberedLines lines(ReadDropFileLines(format.lineCount, format.trim), format.lineCount);
+  if (lines.Present() < format.nameLine)
+    RaiseError(kInputPastEnd, format.location,
+               Session.DropFilePath + " ends before line " + std::to_string(format.nameLine) +
+                   ", the caller's name");
+  return lines;
 }
 
-NumberedLines OpenTextDropFile(Int16 type, Int16 location, std::size_t count, bool trim) {
-  Session.DropFileType = type;
-  CheckDropFileExists(Session.DropFilePath, location);
-  return ReadNumberedLines(count, trim);
+NumberedLines OpenTextDropFile(const TextDropFile& format) {
+  Session.DropFileType = format.type;
+  CheckDropFileExists(Session.DropFilePath, format.location);
+  return ReadNumberedLines(format);
 }
 
 Text LeftChars(std::string_view text, std::size_t count) {
@@ -46,14 +53,48 @@ bool SplitAtFirstBlank(const Text& text, Text& before, Text& after) {
   return true;
 }
 
+namespace {
+
+enum class Meridiem { kNone, kAm, kPm };
+
+// "am" or "pm" in any letter case.
+Meridiem MeridiemOf(std::string_view suffix) {
+  Text lower = LowerCase(suffix);
+  return lower == "am" ? Meridiem::kAm : lower == "pm" ? Meridiem::kPm : Meridiem::kNone;
+}
+
+// Takes an "am" or "pm", and the blanks before it, off the end of a time.
+Meridiem TakeMeridiem(std::string_view& time) {
+  Meridiem meridiem = MeridiemOf(RightChars(time, 2));
+  if (meridiem == Meridiem::kNone) return meridiem;
+  time.remove_suffix(2);
+  while (time.ends_with(' ')) time.remove_suffix(1);
+  return meridiem;
+}
+
+}  // namespace
+
 Int16 LogonMinuteOf(std::string_view time) {
+  Meridiem meridiem = TakeMeridiem(time);
+  int hour = TextToInt16(LeftChars(time, 2));
+  // 12 am is the hour 0 and 12 pm the hour 12; an hour a 12-hour clock cannot show stays.
+  if (meridiem != Meridiem::kNone && hour >= 1 && hour <= 12)
+    hour = hour % 12 + (meridiem == Meridiem::kPm ? 12 : 0);
   // Both parts are at most two characters, so the sum always fits.
-  return static_cast<Int16>(TextToInt16(LeftChars(time, 2)) * 60 +
-                            TextToInt16(RightChars(time, 2)));
+  return static_cast<Int16>(hour * 60 + TextToInt16(RightChars(time, 2)));
 }
 
 void SetLogonTimeFromLine(std::string_view line) {
   Session.LogonTimeText = Trim(LeftChars(line, 5));
+  // "4:59pm", "4:59 pm" and "04:59 pm" reach past the five characters: an "am" or "pm" that
+  // ends a word within the first eight still counts for the minute.
+  for (std::size_t at = 4; at + 2 <= std::min<std::size_t>(line.size(), 8); ++at) {
+    bool wordEnds = at + 2 == line.size() || line[at + 2] == ' ';
+    if (MeridiemOf(line.substr(at, 2)) != Meridiem::kNone && wordEnds) {
+      Session.LogonMinute = LogonMinuteOf(line.substr(0, at + 2));
+      return;
+    }
+  }
   Session.LogonMinute = LogonMinuteOf(Session.LogonTimeText);
 }
 

@@ -1,7 +1,7 @@
 // Field conversions that several text drop-file formats share: the opening of a text drop file
-// and numbered line access, substrings by character positions that never reach past a short
-// line, log-on times, dates, COM-port lines and the speed lines where "0" stands for a local
-// session.
+// (a file cut short before the caller's name refused) and numbered line access, substrings by
+// character positions that never reach past a short line, log-on times, dates, COM-port lines
+// and the speed lines where "0" stands for a local session.
 #pragma once
 
 #include <cstddef>
@@ -14,21 +14,40 @@
 
 namespace lintel {
 
-// The lines of a text drop file, numbered from 1 as the format tables number them.
+// The lines of a text drop file, numbered from 1 as the format tables number them; the lines
+// past the end of the file are empty.
 class NumberedLines {
  public:
-  explicit NumberedLines(std::vector<Text> lines) : lines_(std::move(lines)) {}
+  NumberedLines(std::vector<Text> lines, std::size_t count)
+      : present_(lines.size()), lines_(std::move(lines)) {
+    lines_.resize(count);
+  }
   const Text& operator[](std::size_t number) const { return lines_.at(number - 1); }
+  // How many lines the file held.
+  std::size_t Present() const { return present_; }
 
  private:
+  std::size_t present_;
   std::vector<Text> lines_;
 };
 
-// ReadDropFileLines with the lines numbered from 1.
-NumberedLines ReadNumberedLines(std::size_t count, bool trim = true);
-// How a text drop-file reader starts: marks the session's drop file as of `type`, checks that it
-// exists (its notice and error 53 at `location` when not) and reads its first `count` lines.
-NumberedLines OpenTextDropFile(Int16 type, Int16 location, std::size_t count, bool trim = true);
+// What the shared reading steps need to know of a text format.
+struct TextDropFile {
+  Int16 type;
+  Int16 location;
+  std::size_t lineCount;  // the lines the reader takes
+  std::size_t nameLine;   // the line that names the caller
+  bool trim = true;
+};
+
+// Reads the format's lines from the drop file. A file that ends before the line naming the
+// caller is the run-time error "Input Past End" at the format's location: a BBS that crashed
+// while writing leaves such a file, and it must not run as an unnamed caller.
+NumberedLines ReadNumberedLines(const TextDropFile& format);
+// How a text drop-file reader starts: marks the session's drop file as of the format's type,
+// checks that it exists (its notice and error 53 at the format's location when not) and reads
+// its lines.
+NumberedLines OpenTextDropFile(const TextDropFile& format);
 
 // The first or last `count` characters; the whole text when it is shorter.
 Text LeftChars(std::string_view text, std::size_t count);
@@ -42,8 +61,11 @@ bool Contains(std::string_view text, std::string_view part);
 bool SplitAtFirstBlank(const Text& text, Text& before, Text& after);
 
 // Minute of day of an "HH:MM" time: the number of characters 1-2 x 60 + that of the last two.
+// A time that ends in "am" or "pm" (any letter case, a blank before it or not) is on a 12-hour
+// clock: "4:59 pm" is minute 1019, "12:10 am" minute 10.
 Int16 LogonMinuteOf(std::string_view time);
-// LogonTimeText = the first five characters of the line with blanks removed; LogonMinute from it.
+// LogonTimeText = the first five characters of the line with blanks removed; LogonMinute from it,
+// or from the time with the "am" or "pm" that follows it ("4:59 pm 12/20/94").
 void SetLogonTimeFromLine(std::string_view line);
 // The values of a format that says nothing about earlier calls: ScreenOn on, the log-on now,
 // TimesOn 1 and the given date of the last call.

@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::size_t kBlankCount = 9;
 constexpr Int16 kMinutesPerDay = 1440;
+constexpr TextDropFile kGtUserFile{kGtUserBbs, kGtUserLocation, 1, 1};
 
 // The security level coded in the line's first character.
 Int32 SecurityLevelOfCode(char code) {
@@ -68,7 +69,7 @@ Int16 MinutesAllowedOf(const Text& limitA, const Text& limitB) {
 
 void ReadGtUser() {
   SessionRecord& s = Session;
-  const Text line = OpenTextDropFile(kGtUserBbs, kGtUserLocation, 1)[1];
+  const Text line = OpenTextDropFile(kGtUserFile)[1];
 
   const auto blank = BlankPositions(line);
   auto word = [&](std::size_t k) { return Trim(CharsBetween(line, blank[k - 1], blank[k])); };

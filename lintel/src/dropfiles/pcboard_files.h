@@ -10,9 +10,6 @@
 
 namespace lintel {
 
-// Where failures in the USERS.SYS record are reported (the PCBoard files use 50).
-constexpr Int16 kUsersSysLocation = 55;
-
 // Fields of the PCBOARD.SYS record, named by their offsets.
 enum class PcbSysField : std::size_t {
   kSwitches = 0,  // display, printer, page bell and caller alarm at 0, 2, 4 and 6

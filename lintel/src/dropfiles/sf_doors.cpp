@@ -10,7 +10,7 @@ namespace lintel {
 
 namespace {
 
-constexpr std::size_t kSfDoorsLines = 33;
+constexpr TextDropFile kSfDoorsFile{kSfDoorsDat, kSfDoorsLocation, 33, 2};
 
 bool IsTrue(const Text& line) {
   return UpperCase(line) == "TRUE";
@@ -67,7 +67,7 @@ void ReadSfDoors() {
   // The file gives no previous call: it counts as today's, starting now.
   SetFreshCallValues(TodayShortDate());
   CheckDropFileExists(Session.DropFilePath, kSfDoorsLocation);
-  StoreLines(ReadNumberedLines(kSfDoorsLines));
+  StoreLines(ReadNumberedLines(kSfDoorsFile));
 }
 
 void WriteSfDoors() {

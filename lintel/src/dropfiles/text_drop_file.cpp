@@ -22,7 +22,11 @@ void CheckDropFileExists(const Text& path, Int16 location) {
 }
 
 std::vector<Text> ReadDropFileLines(std::size_t count, bool trim) {
-  return ReadTextLines(Session.DropFilePath, count, trim);
+  std::vector<Text> lines;
+  LineReader reader(Session.DropFilePath);
+  for (Text line; lines.size() < count && reader.Next(line);)
+    lines.push_back(trim ? Trim(line) : line);
+  return lines;
 }
 
 void WriteDropFileLines(const std::vector<Text>& lines) {

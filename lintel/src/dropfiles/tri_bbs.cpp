@@ -10,7 +10,7 @@ namespace lintel {
 
 namespace {
 
-constexpr std::size_t kTriBbsLines = 18;
+constexpr TextDropFile kTriBbsFile{kTriBbsSys, kTriBbsLocation, 18, 2, /*trim=*/false};
 
 void StoreCallerLines(const NumberedLines& line) {
   SessionRecord& s = Session;
@@ -34,7 +34,8 @@ void StoreLinkAndBbsLines(const NumberedLines& line) {
   s.NodeNumber = TextToInt16(line[11]);
   s.ComPort = TextToInt16(line[12]);
   s.BaudRate = line[13] == "0" ? Text("LOCAL") : line[13];
-  s.LockedRate = line[14] == "0" ? s.BaudRate : line[14];
+  // An unlocked port ("0") runs at the connect speed; with no connect speed it stays "0".
+  s.LockedRate = line[14] == "0" && !s.BaudRate.empty() ? s.BaudRate : line[14];
   s.TriBbsLine15 = line[15];
   s.ErrorCorrecting = SwitchFromYesNo(line[16]);
   s.DropBbsName = line[17];
@@ -47,11 +48,17 @@ void StoreLinkAndBbsLines(const NumberedLines& line) {
   }
 }
 
+// "0" for a port of a local session; a locked rate the line spelt "LOCAL" while the connect
+// speed is not local is written back as read, since "0" would read back as the connect speed.
+Text LockedRateLine() {
+  const SessionRecord& s = Session;
+  return s.LockedRate == "LOCAL" && s.BaudRate == "LOCAL" ? Text("0") : s.LockedRate;
+}
+
 }  // namespace
 
 void ReadTriBbs() {
-  const NumberedLines line =
-      OpenTextDropFile(kTriBbsSys, kTriBbsLocation, kTriBbsLines, /*trim=*/false);
+  const NumberedLines line = OpenTextDropFile(kTriBbsFile);
 
   StoreCallerLines(line);
   StoreLinkAndBbsLines(line);
@@ -74,7 +81,7 @@ void WriteTriBbs() {
       NumberText(s.NodeNumber),
       NumberText(s.ComPort),
       ZeroWhenLocal(s.BaudRate),
-      ZeroWhenLocal(s.LockedRate),
+      LockedRateLine(),
       s.TriBbsLine15,
       YesNo(s.ErrorCorrecting),
       s.DropBbsName,

@@ -11,13 +11,13 @@ namespace lintel {
 
 namespace {
 
-constexpr std::size_t kUserInfoLines = 19;
+constexpr TextDropFile kUserInfoFile{kUserInfoDat, kUserInfoLocation, 19, 1};
 
 }  // namespace
 
 void ReadUserInfo() {
   SessionRecord& s = Session;
-  const NumberedLines line = OpenTextDropFile(kUserInfoDat, kUserInfoLocation, kUserInfoLines);
+  const NumberedLines line = OpenTextDropFile(kUserInfoFile);
 
   s.UserName = line[1];
   s.BaudRate = line[2];
