@@ -1,5 +1,6 @@
 // Shunner run as BBS software runs it: the built door in a scratch directory, the caller on a
-// socket, and the caller's screen, the door's files and its exit status checked afterwards.
+// socket or a cooked terminal, and the caller's screen, the door's files and its exit status
+// checked afterwards.
 #include <gtest/gtest.h>
 
 #include <csignal>

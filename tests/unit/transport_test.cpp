@@ -1,5 +1,5 @@
-// Which transport LINTEL_LINK chooses: descriptors, telnet, serial devices, and the settings and
-// ports that cannot be opened.
+// Which transport LINTEL_LINK chooses: descriptors, telnet, serial devices (and the device of a
+// COM port number or UART address), and the settings and ports that cannot be opened.
 #include "lintel/transport.h"
 
 #include <gtest/gtest.h>
