@@ -300,6 +300,35 @@ TEST_F(ShunnerEndToEnd, ACallersControlKeysOnACookedTerminalDoNotEndTheDoor) {
   ExpectDoorSysRewritten(dir.Read("DOOR.SYS"), "Joe Caller");
 }
 
+// Every way out of the door gives the caller's terminal its settings back: the error report, a
+// hang-up signal, and a fatal signal the door does not handle (which still ends the door by that
+// signal).
+TEST_F(ShunnerEndToEnd, EveryWayOutGivesTheCallersTerminalItsSettingsBack) {
+  struct Case {
+    const char* name;
+    const char* sysopCfg;
+    int signal;  // sent from outside once the link is open
+    int endedBy;
+  } cases[] = {
+      {"error report", "C,WARN.ANS\r\n", 0, 0},
+      {"hang-up signal", "S\r\n", SIGHUP, 0},
+      {"fatal signal", "S\r\n", SIGQUIT, SIGQUIT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteSession("Joe Caller", c.sysopCfg, "Joe Caller\r\n");
+    DoorProcess run;
+    run.directory = dir.path();
+    run.args = {"door.cfg"};
+    run.link = CallerLink::kTerminal;
+    run.signalOnceAnswered = c.signal;
+    DoorOutcome outcome = RunDoorProcess(run);
+    EXPECT_FALSE(outcome.timedOut) << outcome.diagnostics;
+    EXPECT_EQ(outcome.signal, c.endedBy) << outcome.diagnostics;
+    EXPECT_TRUE(SameTerminalSettings(outcome.terminalBefore, outcome.terminalAfter));
+  }
+}
+
 // A SIGINT from outside, while the door pauses before the fake error, counts as the caller gone:
 // the session ends at once, with the drop file written back, and the error is never sent.
 TEST_F(ShunnerEndToEnd, AnInterruptFromOutsideEndsTheSessionWithTheDropFileWritten) {
