@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 extern char** environ;
@@ -47,9 +48,9 @@ struct Fd {
   }
 };
 
-// The pseudo-terminal that plays the sysop's terminal. The test keeps the slave open as well,
-// so the master never reports a hang-up before the door has opened it.
-struct SysopPty {
+// A pseudo-terminal: the sysop's terminal, or the caller's. The test keeps the slave open as
+// well, so the master never reports a hang-up before the door has opened it.
+struct Pty {
   Fd master;
   Fd slave;
   std::string slavePath;
@@ -69,14 +70,14 @@ struct SysopPty {
   }
 };
 
-std::map<std::string, std::string> DoorEnvironment(const DoorProcess& run, const SysopPty& pty) {
+std::map<std::string, std::string> DoorEnvironment(const DoorProcess& run, const Pty& pty) {
   std::map<std::string, std::string> env;
   for (char** entry = environ; *entry; ++entry) {
     std::string text = *entry;
     std::size_t eq = text.find('=');
     if (eq != std::string::npos) env[text.substr(0, eq)] = text.substr(eq + 1);
   }
-  env["LINTEL_LINK"] = run.link == CallerLink::kStdio ? "stdio" : "fd:3";
+  env["LINTEL_LINK"] = run.link == CallerLink::kDescriptor3 ? "fd:3" : "stdio";
   env["LINTEL_CONSOLE"] = run.sysopTerminal ? pty.slavePath : "none";
   if (run.sysopTerminal) env["TERM"] = "xterm";
   for (const auto& [name, value] : run.env) env[name] = value;
@@ -96,12 +97,17 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   return pointers;
 }
 
-// In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void ExecDoor(const DoorProcess& run, int doorEnd, int diagnostics, int devNull,
-                           char** argv, char** envp) {
+// In the child, between fork and exec: only async-signal-safe calls. A caller's terminal is
+// opened as the controlling terminal of the door's new session, as BBS software does.
+[[noreturn]] void ExecDoor(const DoorProcess& run, int doorEnd, const char* callerTerminal,
+                           int diagnostics, int devNull, char** argv, char** envp) {
   setsid();
   if (chdir(run.directory.c_str()) != 0) _exit(126);
-  bool stdio = run.link == CallerLink::kStdio;
+  if (run.link == CallerLink::kTerminal) {
+    doorEnd = open(callerTerminal, O_RDWR);
+    if (doorEnd < 0) _exit(126);
+  }
+  bool stdio = run.link != CallerLink::kDescriptor3;
   dup2(stdio ? doorEnd : devNull, 0);
   dup2(stdio ? doorEnd : diagnostics, 1);
   dup2(diagnostics, 2);
@@ -135,11 +141,13 @@ void RecordStatus(int status, DoorOutcome& outcome) {
 }
 
 // Collects bytes until the door has exited and closed the link, or the deadline passes.
-void Collect(pid_t pid, const DoorProcess& run, int caller, int diagnostics, SysopPty& pty,
-             DoorOutcome& outcome) {
+// `onceAnswered` runs once, when the caller has received the first bytes or the door has exited.
+void Collect(pid_t pid, const DoorProcess& run, int caller, int diagnostics, Pty& pty,
+             const std::function<void()>& onceAnswered, DoorOutcome& outcome) {
   using Clock = std::chrono::steady_clock;
   auto deadline = Clock::now() + run.timeout;
   bool exited = false;
+  bool answered = false;
   bool diagnosticsOpen = true;
   while (!(exited && outcome.callerSawEnd && !diagnosticsOpen)) {
     if (Clock::now() > deadline) {
@@ -166,6 +174,10 @@ void Collect(pid_t pid, const DoorProcess& run, int caller, int diagnostics, Sys
       RecordStatus(status, outcome);
       deadline = std::min(deadline, Clock::now() + kDrainAfterExit);
     }
+    if (!answered && (!outcome.callerReceived.empty() || exited)) {
+      answered = true;
+      onceAnswered();
+    }
   }
   if (pty.master.fd >= 0) ReadAvailable(pty.master.fd, outcome.sysopReceived);
 }
@@ -175,15 +187,22 @@ void Collect(pid_t pid, const DoorProcess& run, int caller, int diagnostics, Sys
 DoorOutcome RunDoorProcess(const DoorProcess& run) {
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) Fail("socketpair");
-  Fd caller(pair[0]);
+  Fd callerSocket(pair[0]);
   Fd doorEnd(pair[1]);
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) Fail("pipe");
   Fd diagnostics(pipeFds[0]);
   Fd diagnosticsEnd(pipeFds[1]);
   Fd devNull(open("/dev/null", O_RDWR | O_CLOEXEC));
-  SysopPty pty;
+  Pty pty;
   if (run.sysopTerminal) pty.Open();
+  DoorOutcome outcome;
+  Pty callerPty;
+  if (run.link == CallerLink::kTerminal) {
+    callerPty.Open();
+    if (tcgetattr(callerPty.slave.fd, &outcome.terminalBefore) != 0) Fail("tcgetattr");
+  }
+  int caller = run.link == CallerLink::kTerminal ? callerPty.master.fd : callerSocket.fd;
 
   std::vector<std::string> argStrings{run.program.string()};
   argStrings.insert(argStrings.end(), run.args.begin(), run.args.end());
@@ -193,16 +212,30 @@ DoorOutcome RunDoorProcess(const DoorProcess& run) {
 
   pid_t pid = fork();
   if (pid < 0) Fail("fork");
-  if (pid == 0) ExecDoor(run, doorEnd.fd, diagnosticsEnd.fd, devNull.fd, argv.data(), envp.data());
+  if (pid == 0)
+    ExecDoor(run, doorEnd.fd, callerPty.slavePath.c_str(), diagnosticsEnd.fd, devNull.fd,
+             argv.data(), envp.data());
   doorEnd.Close();
   diagnosticsEnd.Close();
-  SetNonBlocking(caller.fd);
+  SetNonBlocking(caller);
   SetNonBlocking(diagnostics.fd);
-  if (!run.callerTypes.empty())
-    (void)!send(caller.fd, run.callerTypes.data(), run.callerTypes.size(), MSG_NOSIGNAL);
+  // A socket is written without SIGPIPE, in case the door has closed it already.
+  auto type = [&](const std::string& bytes) {
+    if (bytes.empty()) return;
+    if (run.link == CallerLink::kTerminal)
+      (void)!write(caller, bytes.data(), bytes.size());
+    else
+      (void)!send(caller, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  };
+  type(run.callerTypes);
 
-  DoorOutcome outcome;
-  Collect(pid, run, caller.fd, diagnostics.fd, pty, outcome);
+  auto onceAnswered = [&] {
+    callerPty.slave.Close();  // the door holds the terminal now: its end is the caller's end
+    type(run.callerTypesOnceAnswered);
+    if (run.signalOnceAnswered != 0) kill(pid, run.signalOnceAnswered);
+  };
+  Collect(pid, run, caller, diagnostics.fd, pty, onceAnswered, outcome);
+  if (run.link == CallerLink::kTerminal) tcgetattr(callerPty.master.fd, &outcome.terminalAfter);
   return outcome;
 }
 

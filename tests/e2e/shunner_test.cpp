@@ -1,8 +1,10 @@
 // Shunner run as BBS software runs it: the built door in a scratch directory, the caller on a
-// socket, and the caller's screen, the door's files and its exit status checked afterwards.
+// socket or a cooked terminal, and the caller's screen, the door's files and its exit status
+// checked afterwards.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -12,6 +14,7 @@
 #include "door_process.h"
 #include "fakes.h"
 #include "lintel/clock.h"
+#include "terminal_settings.h"
 
 namespace lintel::testing {
 namespace {
@@ -112,15 +115,24 @@ class ShunnerEndToEnd : public ::testing::Test {
   DoorOutcome Run(std::vector<std::string> args = {"door.cfg"},
                   CallerLink link = CallerLink::kDescriptor3, bool sysopTerminal = false) {
     DoorProcess run;
-    run.directory = dir.path();
     run.args = std::move(args);
     run.link = link;
     run.sysopTerminal = sysopTerminal;
+    return RunProcess(std::move(run));
+  }
+
+  // Runs the door in the scratch directory; it must end by itself, not by a signal, and leave a
+  // caller's terminal with the settings it had.
+  DoorOutcome RunProcess(DoorProcess run) {
+    run.directory = dir.path();
     dateBefore = DateText();
     DoorOutcome outcome = RunDoorProcess(run);
     EXPECT_FALSE(outcome.timedOut) << outcome.diagnostics;
     EXPECT_EQ(outcome.signal, 0) << outcome.diagnostics;
     EXPECT_TRUE(outcome.callerSawEnd);
+    if (run.link == CallerLink::kTerminal) {
+      EXPECT_TRUE(SameTerminalSettings(outcome.terminalBefore, outcome.terminalAfter));
+    }
     return outcome;
   }
 
@@ -197,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
     Links, ShunnerEndToEndGoodUser,
     ::testing::Values(GoodUserCase{"SocketDescriptor", CallerLink::kDescriptor3, "DOOR.SYS",
                                    "\r\n"},
-                      GoodUserCase{"StdioLowerCaseLfOnly", CallerLink::kStdio, "door.sys", "\n"}),
+                      GoodUserCase{"StdioLowerCaseLfOnly", CallerLink::kStdio, "door.sys", "\n"},
+                      GoodUserCase{"CookedTerminal", CallerLink::kTerminal, "DOOR.SYS", "\r\n"}),
     CaseName<GoodUserCase>);
 
 TEST_F(ShunnerEndToEnd, NodesSharingTheLogAppendToIt) {
@@ -282,6 +295,71 @@ TEST_F(ShunnerEndToEnd, ListedCallerSeesTheFakeModemErrorAndIsFlagged) {
   ExpectLockOutFiles("Joe Caller");
   ExpectDoorSysRewritten(dir.Read("DOOR.SYS"), "Joe Caller");
   EXPECT_FALSE(Exists("LINTEL.ERR"));
+}
+
+// The caller on a cooked pseudo-terminal, as BBS software hands it over: what the caller types
+// while the door pauses (Ctrl-C, Ctrl-\, Ctrl-S and a few letters) is neither a signal, nor a
+// stop of the output, nor echoed; the door ends as always and the terminal gets its settings back.
+TEST_F(ShunnerEndToEnd, ACallersControlKeysOnACookedTerminalDoNotEndTheDoor) {
+  WriteSession("Joe Caller", "S\r\n", "Joe Caller\r\n");
+  DoorProcess run;
+  run.args = {"door.cfg"};
+  run.link = CallerLink::kTerminal;
+  run.callerTypesOnceAnswered = "\x03\x1c\x13hello\r";
+  DoorOutcome outcome = RunProcess(run);
+
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
+  EXPECT_TRUE(outcome.callerReceived.starts_with(kClear)) << outcome.callerReceived;
+  EXPECT_EQ(outcome.callerReceived.find("hello"), std::string::npos) << outcome.callerReceived;
+  EXPECT_EQ(outcome.callerReceived.find('^'), std::string::npos);  // no echoed ^C either
+  CallerScreen screen;
+  screen.Feed(outcome.callerReceived);
+  EXPECT_EQ(screen.Row(14), std::string(22, ' ') + kFakeError);
+  ExpectLockOutFiles("Joe Caller");
+  ExpectDoorSysRewritten(dir.Read("DOOR.SYS"), "Joe Caller");
+}
+
+// Every way out of the door gives the caller's terminal its settings back: the error report, a
+// hang-up signal, and a fatal signal the door does not handle (which still ends the door by that
+// signal).
+TEST_F(ShunnerEndToEnd, EveryWayOutGivesTheCallersTerminalItsSettingsBack) {
+  struct Case {
+    const char* name;
+    const char* sysopCfg;
+    int signal;  // sent from outside once the link is open
+    int endedBy;
+  } cases[] = {
+      {"error report", "C,WARN.ANS\r\n", 0, 0},
+      {"hang-up signal", "S\r\n", SIGHUP, 0},
+      {"fatal signal", "S\r\n", SIGQUIT, SIGQUIT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteSession("Joe Caller", c.sysopCfg, "Joe Caller\r\n");
+    DoorProcess run;
+    run.directory = dir.path();
+    run.args = {"door.cfg"};
+    run.link = CallerLink::kTerminal;
+    run.signalOnceAnswered = c.signal;
+    DoorOutcome outcome = RunDoorProcess(run);
+    EXPECT_FALSE(outcome.timedOut) << outcome.diagnostics;
+    EXPECT_EQ(outcome.signal, c.endedBy) << outcome.diagnostics;
+    EXPECT_TRUE(SameTerminalSettings(outcome.terminalBefore, outcome.terminalAfter));
+  }
+}
+
+// A SIGINT from outside, while the door pauses before the fake error, counts as the caller gone:
+// the session ends at once, with the drop file written back, and the error is never sent.
+TEST_F(ShunnerEndToEnd, AnInterruptFromOutsideEndsTheSessionWithTheDropFileWritten) {
+  WriteSession("Joe Caller", "S\r\n", "Joe Caller\r\n");
+  DoorProcess run;
+  run.args = {"door.cfg"};
+  run.signalOnceAnswered = SIGINT;
+  DoorOutcome outcome = RunProcess(run);
+
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
+  EXPECT_EQ(outcome.callerReceived.find(kFakeError), std::string::npos);
+  ExpectDoorSysRewritten(dir.Read("DOOR.SYS"), "Joe Caller");
 }
 
 struct ModeCase {

@@ -1,5 +1,6 @@
 // The descriptor transport over socket pairs, pipes and a pseudo-terminal: bytes both ways, the
-// ways a caller goes missing, hanging up by dropping DTR, and flushing.
+// ways a caller goes missing (seen at once, with bytes still unread), hanging up by dropping DTR,
+// flushing, and a terminal held in raw mode and given back its settings exactly.
 #include "platform/fd_transport.h"
 
 #include <fcntl.h>
@@ -9,16 +10,21 @@
 #include <pty.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <csignal>
 #include <future>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "fakes.h"
+#include "lintel/console.h"
 #include "lintel/serial_link.h"
+#include "scoped_env.h"
+#include "terminal_settings.h"
 
 namespace lintel {
 namespace {
@@ -164,6 +170,22 @@ TEST_P(FdTransportTest, BytesSentBeforeAHangUpAreStillRead) {
   EXPECT_FALSE(door.CarrierPresent());
 }
 
+// The hang-up shows at once, as a modem's DCD drops, whether the unread bytes wait in the kernel
+// or in the transport's buffer; they can still be read afterwards.
+TEST_P(FdTransportTest, AHangUpIsSeenAtOnceWhileBytesStillWait) {
+  FdTransport door(c_.doorRead, c_.doorWrite);
+  const std::string typed(3000, 'j');
+  Write(c_.callerWrite, typed);
+  EXPECT_TRUE(door.ByteWaiting());  // a first block is in the transport's buffer
+  EXPECT_TRUE(door.CarrierPresent());
+  CloseCaller();
+  EXPECT_FALSE(door.CarrierPresent());
+  std::string read;
+  for (int byte; (byte = door.ReadByte()) >= 0;) read += static_cast<char>(byte);
+  EXPECT_EQ(read, typed);
+  EXPECT_FALSE(door.CarrierPresent());
+}
+
 TEST_P(FdTransportTest, ACallerWhoHungUpIsALostCarrier) {
   FdTransport door(c_.doorRead, c_.doorWrite);
   CloseCaller();
@@ -216,15 +238,157 @@ TEST_P(FdTransportTest, ClosingTheTransportKeepsTheConnection) {
 
 INSTANTIATE_TEST_SUITE_P(Connections, FdTransportTest, ::testing::Values("socket", "pipe"));
 
-TEST(FdTransportTerminal, AHungUpTerminalIsALostCarrier) {
-  int master, slave;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  FdTransport door(slave, slave);
+// A TCP caller's hang-up reaches the door as the end of the caller's sending side alone (a FIN):
+// poll() reports it as POLLRDHUP without POLLHUP.
+TEST(FdTransportSocket, ACallerWhoseSideShutDownIsALostCarrierAtOnce) {
+  Connection c = SocketConnection();
+  FdTransport door(c.doorRead, c.doorWrite);
+  Write(c.callerWrite, "bye");
+  ASSERT_EQ(shutdown(c.callerWrite, SHUT_WR), 0);
+  EXPECT_FALSE(door.CarrierPresent());
+  EXPECT_EQ(door.ReadByte(), 'b');
+  CloseAll({c.doorRead, c.callerRead});
+}
+
+// A pseudo-terminal as BBS software hands it to a door: cooked, with echo, signals and XON/XOFF
+// from typed characters, CR/LF translation both ways, and a few settings of its own that must
+// come back exactly. The test holds both sides.
+struct CookedTerminal {
+  int master = -1;
+  int slave = -1;
+  std::string path;
+  termios found{};
+
+  CookedTerminal() {
+    char name[128];
+    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
+    path = name;
+    termios cooked{};
+    tcgetattr(slave, &cooked);
+    cooked.c_iflag |= ICRNL | IXON | IXANY | IMAXBEL;
+    cooked.c_oflag |= OPOST | ONLCR;
+    cooked.c_lflag |= ICANON | ECHO | ECHOE | ECHOK | ECHOCTL | ISIG | IEXTEN;
+    cooked.c_cc[VINTR] = 3;
+    cooked.c_cc[VQUIT] = 0x1c;
+    cooked.c_cc[VSTOP] = 0x13;
+    cooked.c_cc[VMIN] = 4;
+    cooked.c_cc[VTIME] = 7;
+    cfsetspeed(&cooked, B9600);
+    tcsetattr(slave, TCSANOW, &cooked);
+    tcgetattr(slave, &found);
+  }
+  ~CookedTerminal() { CloseAll({master, slave}); }
+  CookedTerminal(const CookedTerminal&) = delete;
+  CookedTerminal& operator=(const CookedTerminal&) = delete;
+
+  // The settings now, read through the master (the slave's number may have been released).
+  termios Now() const {
+    termios now{};
+    EXPECT_EQ(tcgetattr(master, &now), 0);
+    return now;
+  }
+  // Waits until the door's side has input (the terminal moves bytes over asynchronously).
+  void AwaitInput() const {
+    pollfd entry{slave, POLLIN, 0};
+    ASSERT_EQ(poll(&entry, 1, 5000), 1);
+  }
+};
+
+void ExpectRaw(const termios& now, const termios& found) {
+  EXPECT_EQ(now.c_lflag & (ICANON | ECHO | ECHONL | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(now.c_iflag & (IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP), 0u);
+  EXPECT_EQ(now.c_oflag & OPOST, 0u);
+  EXPECT_EQ(now.c_cflag, found.c_cflag);  // speed and format are the BBS's
+  EXPECT_EQ(now.c_cc[VMIN], 1);
+  EXPECT_EQ(now.c_cc[VTIME], 0);
+}
+
+// Raw for the session, the settings exactly back when the transport closes: one terminal on one
+// descriptor, on two (standard input and output), or two terminals.
+TEST(FdTransportTerminal, RawWhileOpenAndExactlyBackAfter) {
+  struct Case {
+    const char* name;
+    bool secondDescriptor;
+    bool secondTerminal;
+  } cases[] = {
+      {"one descriptor", false, false},
+      {"input and output on the same terminal", true, false},
+      {"input and output on two terminals", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CookedTerminal input;
+    CookedTerminal output;
+    int writeFd = c.secondTerminal     ? output.slave
+                  : c.secondDescriptor ? dup(input.slave)
+                                       : input.slave;
+    {
+      FdTransport door(input.slave, writeFd);
+      ExpectRaw(input.Now(), input.found);
+      if (c.secondTerminal) ExpectRaw(output.Now(), output.found);
+    }
+    EXPECT_TRUE(testing::SameTerminalSettings(input.found, input.Now()));
+    EXPECT_TRUE(testing::SameTerminalSettings(output.found, output.Now()));
+    if (c.secondDescriptor && !c.secondTerminal) close(writeFd);
+  }
+}
+
+// What the caller types reaches the door unchanged and unechoed, Ctrl-C and Ctrl-\ raise no
+// signal, Ctrl-S does not stop the door's output, and what the door sends goes out unchanged.
+TEST(FdTransportTerminal, TypedBytesAreDataAndSentBytesGoOutUnchanged) {
+  CookedTerminal caller;
+  FdTransport door(caller.slave, caller.slave, 2000);
+  const std::string typed = "\x03\x1c\x13\x7fhi\r";
+  Write(caller.master, typed);
+  caller.AwaitInput();
+  std::string read;
+  for (int byte; (byte = door.ReadByte()) >= 0;) read += static_cast<char>(byte);
+  EXPECT_EQ(read, typed);
+  ASSERT_TRUE(door.Send("ok\r\nnext\n"));
+  EXPECT_EQ(ReadAvailable(caller.master), "ok\r\nnext\n");  // no echo before it, no CR added
+}
+
+// Dropping DTR closes the connection; the settings go back before the descriptor is released.
+TEST(FdTransportTerminal, DroppingDtrPutsTheSettingsBackFirst) {
+  CookedTerminal caller;
+  FdTransport door(caller.slave, caller.slave);
+  door.SetDtr(false);
+  EXPECT_TRUE(testing::SameTerminalSettings(caller.found, caller.Now()));
+}
+
+TEST(FdTransportTerminal, AHungUpTerminalIsALostCarrierAtOnce) {
+  CookedTerminal caller;
+  FdTransport door(caller.slave, caller.slave);
   EXPECT_TRUE(door.CarrierPresent());
-  close(master);
+  Write(caller.master, "abc\n");  // a whole line, so that even a cooked terminal hands it on
+  caller.AwaitInput();
+  EXPECT_TRUE(door.ByteWaiting());  // in the transport's buffer now
+  close(caller.master);
+  caller.master = -1;
   EXPECT_FALSE(door.CarrierPresent());
   EXPECT_FALSE(door.Send("x"));
-  close(slave);
+}
+
+// A fatal signal that ends the door puts back the caller's terminal and the sysop's alike,
+// through the one rescue.
+TEST(FdTransportTerminal, AFatalSignalPutsTheCallersAndTheSysopsTerminalBack) {
+  CookedTerminal caller;
+  CookedTerminal sysop;
+  testing::ScopedEnv console("LINTEL_CONSOLE", sysop.path.c_str());
+  testing::ScopedEnv term("TERM", "xterm");
+  pid_t child = fork();
+  if (child == 0) {
+    signal(SIGTERM, SIG_DFL);
+    OpenSysopConsole();
+    FdTransport door(caller.slave, caller.slave);
+    raise(SIGTERM);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  EXPECT_TRUE(testing::SameTerminalSettings(caller.found, caller.Now()));
+  EXPECT_TRUE(testing::SameTerminalSettings(sysop.found, sysop.Now()));
 }
 
 // The serial-link operations on a real descriptor transport.

@@ -45,6 +45,7 @@ const Case kCases[] = {
     {"F1", {{key::kF0 + 1, 0}}, {0x3B00}},
     {"F5", {{key::kF0 + 5, 0}}, {0x3F00}},
     {"F10", {{key::kF0 + 10, 0}}, {0x4400}},
+    {"F11", {{key::kF0 + 11, 0}}, {0x8500}},
     {"F12", {{key::kF0 + 12, 0}}, {0x8600}},
     // Cursor and editing keys.
     {"Home", {{key::kHome, 0}}, {0x4700}},

@@ -2,6 +2,7 @@
 // trap and the signals.
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <stdexcept>
@@ -125,24 +126,32 @@ void (*HandlerOf(int signal))(int) {
 
 bool carrierLost = false;
 
+// SIGPIPE is ignored while the door runs; a hang-up, a request to stop and an interrupt from
+// outside each count as a carrier loss (so the session still ends with the drop file written);
+// the earlier handlers come back after.
 TEST_F(RunDoorTest, SignalsWhileTheDoorRuns) {
   void (*pipeBefore)(int) = HandlerOf(SIGPIPE);
-  void (*hupBefore)(int) = HandlerOf(SIGHUP);
   static bool pipeIgnored;
-  pipeIgnored = false;
-  carrierLost = false;
-  Run({}, [] {
-    pipeIgnored = HandlerOf(SIGPIPE) == SIG_IGN;
-    CarrierLostEvent([] { carrierLost = true; });
-    EnableCarrierLostEvent();
-    raise(SIGHUP);
-    raise(SIGTERM);
-    ServiceCarrierLost();
-  });
-  EXPECT_TRUE(pipeIgnored);
-  EXPECT_TRUE(carrierLost);  // the hang-up counted as a carrier loss
-  EXPECT_EQ(HandlerOf(SIGPIPE), pipeBefore);
-  EXPECT_EQ(HandlerOf(SIGHUP), hupBefore);
+  static int raised;
+  for (int signal : {SIGHUP, SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    void (*before)(int) = HandlerOf(signal);
+    pipeIgnored = false;
+    carrierLost = false;
+    ResetSerialLink();
+    raised = signal;
+    Run({}, [] {
+      pipeIgnored = HandlerOf(SIGPIPE) == SIG_IGN;
+      CarrierLostEvent([] { carrierLost = true; });
+      EnableCarrierLostEvent();
+      raise(raised);
+      ServiceCarrierLost();
+    });
+    EXPECT_TRUE(pipeIgnored);
+    EXPECT_TRUE(carrierLost);
+    EXPECT_EQ(HandlerOf(SIGPIPE), pipeBefore);
+    EXPECT_EQ(HandlerOf(signal), before);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Which transport LINTEL_LINK chooses: descriptors, telnet, serial devices, and the settings and
-// ports that cannot be opened.
+// Which transport LINTEL_LINK chooses: descriptors, telnet, serial devices (and the device of a
+// COM port number or UART address), and the settings and ports that cannot be opened.
 #include "lintel/transport.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +50,7 @@ TEST_F(SerialLinkSetting, SettingsThatCannotBeOpenedRaiseTheirError) {
       {nullptr, 0, kDeviceUnavailable, "COM port 0"},
       {nullptr, -2, kDeviceUnavailable, "COM port -2"},
       {"", 0, kDeviceUnavailable, "COM port 0"},
-      {nullptr, 1016, kFileNotFound, "/dev/ttyS1015"},
+      {nullptr, 1017, kFileNotFound, "/dev/ttyS1016"},
       {"/nonexistent/modem", 1, kFileNotFound, "/nonexistent/modem"},
       {"modem", 1, kDeviceUnavailable, "LINTEL_LINK=modem"},
       {"STDIO", 1, kDeviceUnavailable, "LINTEL_LINK=STDIO"},
@@ -73,6 +73,23 @@ TEST_F(SerialLinkSetting, SettingsThatCannotBeOpenedRaiseTheirError) {
       EXPECT_EQ(error.code(), c.code);
       EXPECT_NE(std::string(error.what()).find(c.named), std::string::npos) << error.what();
     }
+  }
+}
+
+// COM port numbers and the UART base addresses some BBS software writes in their place.
+TEST(SerialDeviceOfPort, PortsAndUartAddresses) {
+  struct Case {
+    Int16 port;
+    const char* device;
+  } cases[] =
+      {
+          {1, "/dev/ttyS0"},        {2, "/dev/ttyS1"},     {4, "/dev/ttyS3"},
+          {5, "/dev/ttyS4"},        {16, "/dev/ttyS15"},   {0x3F8, "/dev/ttyS0"},
+          {0x2F8, "/dev/ttyS1"},    {0x3E8, "/dev/ttyS2"}, {0x2E8, "/dev/ttyS3"},
+          {0x3F9, "/dev/ttyS1016"},  // no standard address: a port number as any other
+      };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SerialDeviceOf(c.port), c.device) << "port " << c.port;
   }
 }
 

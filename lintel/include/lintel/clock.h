@@ -25,7 +25,8 @@ class Clock {
   virtual DateTime Now() = 0;
   // Milliseconds on a clock that never goes back.
   virtual std::int64_t MonotonicMs() = 0;
-  // Sleeps; a virtual clock advances by the same amount instead.
+  // Sleeps, ending early while a carrier-lost notification is pending (CarrierLostPending); a
+  // virtual clock advances by the same amount instead.
   virtual void SleepMs(std::int64_t ms) = 0;
 };
 
@@ -41,7 +42,8 @@ Text DateText();
 Int32 SecondsOfDay();
 // Minute of the day of a time text "HH:MM...": number of characters 1-2 x 60 + characters 4-5.
 Int16 MinuteOfDay(const Text& timeText);
-// Waits seconds x 18 ticks of the 18.2 Hz PC clock; nothing else of the door runs meanwhile.
+// Waits seconds x 18 ticks of the 18.2 Hz PC clock; nothing else of the door runs meanwhile. A
+// hang-up signal ends the wait (see Clock::SleepMs).
 void Delay(Int16 seconds);
 // The operating system's version as DOS would report it (at least 3 on Linux).
 void DosVersion(Int16& major, Int16& minor);

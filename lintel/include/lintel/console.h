@@ -36,7 +36,8 @@ LocalScreen& Screen();
 void PresentScreen();
 // The next local key, if one waits.
 std::optional<std::uint16_t> ReadLocalKey();
-// Waits up to `ms` milliseconds for a local key; true (the key is consumed) when one came.
+// Waits up to `ms` milliseconds for a local key, not at all while a carrier-lost notification is
+// pending; true (the key is consumed) when one came.
 bool WaitForLocalKey(std::int64_t ms);
 // The keyboard's descriptor for poll(), or -1.
 int LocalKeyboardFd();

@@ -38,11 +38,14 @@ using CarrierLostHandler = void (*)();
 void CarrierLostEvent(CarrierLostHandler handler);
 void EnableCarrierLostEvent();
 void DisableCarrierLostEvent();
-// Records a lost carrier (the link, and SIGHUP or SIGTERM, call this).
+// Records a lost carrier (the link, and SIGHUP, SIGTERM or SIGINT, call this).
 void RaiseCarrierLost();
 // Whether a lost carrier was recorded; a send waiting for the caller to take bytes gives up on
 // it, so that a hang-up signal is never stuck behind a caller who does not read.
 bool CarrierLossRecorded();
+// Whether a notification waits for the framework's next step: the door's waits (Delay, the
+// local-key wait) end at once while one does, so that no wait outlasts a hang-up signal.
+bool CarrierLostPending();
 // The framework's next step: runs the handler once when the notification was raised while
 // enabled. No second notification is handled while the handler runs.
 void ServiceCarrierLost();

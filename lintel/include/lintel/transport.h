@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "lintel/session.h"
@@ -36,6 +37,11 @@ using TransportFactory = std::function<std::unique_ptr<Transport>(Int16 comPort)
 std::unique_ptr<Transport> OpenTransport(Int16 comPort);
 // Replaces how transports are opened (nullptr for the real ones).
 void UseTransportFactory(TransportFactory factory);
+
+// The serial device of a COM port: COM1-COM4 are /dev/ttyS0-/dev/ttyS3 and port n above 4 is
+// /dev/ttyS(n-1); the standard UART base addresses 0x3F8, 0x2F8, 0x3E8 and 0x2E8 stand for
+// COM1-COM4. Raises a run-time failure for a port below 1.
+std::string SerialDeviceOf(Int16 comPort);
 
 // Whether LINTEL_LINK puts the caller on the door's standard input and output.
 bool LinkUsesStdio();

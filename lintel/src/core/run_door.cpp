@@ -20,13 +20,17 @@ void OnHangupSignal(int) {
 }
 
 // While the door runs: SIGPIPE ignored, so a write to a closed socket reports the loss instead
-// of killing the door; SIGHUP and SIGTERM a carrier loss. The earlier handlers come back after.
+// of killing the door; SIGHUP, SIGTERM and SIGINT a carrier loss, so the drop file is still
+// written back. SA_RESTART only spares blocking calls elsewhere an EINTR: the door's waits are
+// poll() and sleeps, which a hang-up signal ends whatever SA_RESTART says, and the link's reads
+// and writes never block. The earlier handlers come back after.
 class DoorSignals {
  public:
   DoorSignals() {
     Install(0, SIGPIPE, SIG_IGN);
     Install(1, SIGHUP, OnHangupSignal);
     Install(2, SIGTERM, OnHangupSignal);
+    Install(3, SIGINT, OnHangupSignal);
   }
   ~DoorSignals() {
     for (std::size_t i = 0; i < kSignals.size(); ++i)
@@ -36,7 +40,7 @@ class DoorSignals {
   DoorSignals& operator=(const DoorSignals&) = delete;
 
  private:
-  static constexpr std::array<int, 3> kSignals{SIGPIPE, SIGHUP, SIGTERM};
+  static constexpr std::array<int, 4> kSignals{SIGPIPE, SIGHUP, SIGTERM, SIGINT};
 
   void Install(std::size_t slot, int signal, void (*handler)(int)) {
     struct sigaction action {};

@@ -108,6 +108,10 @@ bool CarrierLossRecorded() {
   return lossRecorded != 0;
 }
 
+bool CarrierLostPending() {
+  return raised && enabled && !handlerRunning;
+}
+
 void ServiceCarrierLost() {
   if (!raised || !enabled || handlerRunning || !handler) return;
   raised = 0;

@@ -1,11 +1,12 @@
 // The system clock, the installed clock, and the clock helpers built on it.
 #include "lintel/clock.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
-#include <thread>
 
 #include "lintel/numbers.h"
+#include "lintel/serial_link.h"
 
 namespace lintel {
 
@@ -25,8 +26,13 @@ class SystemClock final : public Clock {
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
   }
+  // A pending carrier-lost notification (a hang-up signal, before or during the sleep) ends the
+  // sleep: the door must not wait it out. Other signals are slept through.
   void SleepMs(std::int64_t ms) override {
-    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    if (ms <= 0) return;
+    timespec left{static_cast<std::time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
+    while (!CarrierLostPending() && nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
   }
 };
 

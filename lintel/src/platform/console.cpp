@@ -13,6 +13,7 @@
 #include <string>
 
 #include "lintel/clock.h"
+#include "lintel/serial_link.h"
 #include "lintel/transport.h"
 #include "platform/terminal_renderer.h"
 
@@ -99,8 +100,9 @@ std::optional<std::uint16_t> ReadLocalKey() {
   return console.keyboard->ReadKey();
 }
 
-// Sleeps in poll() on the keyboard until a key or the deadline; with no keyboard to wait on,
-// sleeps on the clock (a virtual clock in tests simply advances).
+// Sleeps in poll() on the keyboard until a key, the deadline or a pending carrier-lost
+// notification (a hang-up signal ends the poll); with no keyboard to wait on, sleeps on the clock
+// (a virtual clock in tests simply advances).
 bool WaitForLocalKey(std::int64_t ms) {
   PresentScreen();
   Clock& clock = TheClock();
@@ -108,7 +110,7 @@ bool WaitForLocalKey(std::int64_t ms) {
   for (;;) {
     if (ReadLocalKey()) return true;
     std::int64_t left = deadline - clock.MonotonicMs();
-    if (left <= 0) return false;
+    if (left <= 0 || CarrierLostPending()) return false;
     int fd = LocalKeyboardFd();
     if (fd < 0) {
       clock.SleepMs(left);

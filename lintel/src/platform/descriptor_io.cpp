@@ -55,11 +55,7 @@ bool WaitForRoom(int fd, const std::function<bool()>& connected, SteadyClock::ti
 
 short PollEvents(int fd, short events, int waitMs) {
   pollfd entry{fd, events, 0};
-  int ready;
-  do {
-    ready = poll(&entry, 1, waitMs);
-  } while (ready < 0 && errno == EINTR);
-  return ready > 0 ? entry.revents : 0;
+  return poll(&entry, 1, waitMs) > 0 ? entry.revents : 0;
 }
 
 bool WriteAll(int fd, std::string_view bytes, bool isSocket, const std::function<bool()>& connected,

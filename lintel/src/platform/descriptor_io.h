@@ -12,7 +12,9 @@ namespace lintel {
 // keep the door waiting for ever.
 constexpr int kSendStallLimitMs = 60000;
 
-// The poll() events of `fd` among `events` (plus hang-up and error), waiting up to `waitMs`.
+// The poll() events of `fd` among `events` (plus hang-up and error), waiting up to `waitMs`. A
+// signal ends the wait with no events, so that a hang-up signal is looked at by the caller at
+// once instead of being waited out.
 short PollEvents(int fd, short events, int waitMs);
 
 // Writes every byte in order; false when the other side is gone (a broken pipe, a reset or

@@ -1,6 +1,7 @@
 // The transport over plain descriptors (standard input and output, an inherited socket or
 // terminal). Reads never block: poll() says whether bytes wait, and they are read in blocks into
-// a small buffer, which is also how end of file shows up as a lost carrier.
+// a small buffer. The carrier test asks poll() for a hang-up without reading, as a modem's DCD
+// drops while bytes are still in the buffer; end of file also counts.
 #include "platform/fd_transport.h"
 
 #include <fcntl.h>
@@ -47,7 +48,19 @@ FdTransport::FdTransport(int readFd, int writeFd, int sendStallLimitMs)
     : readFd_(readFd),
       writeFd_(writeFd),
       writeIsSocket_(IsSocket(writeFd)),
-      sendStallLimitMs_(sendStallLimitMs) {}
+      sendStallLimitMs_(sendStallLimitMs) {
+  MakeRaw(terminals_[0], readFd_);
+  if (writeFd_ != readFd_ && !SameFile(writeFd_, readFd_)) MakeRaw(terminals_[1], writeFd_);
+}
+
+// BBS software hands its doors a terminal in whatever mode it had, often cooked: left so, the
+// caller's Ctrl-C or Ctrl-\ would end the door by a signal, Ctrl-S stop its output and every
+// typed character be echoed. Output processing goes off as on a serial line, so that the caller
+// gets exactly the bytes the door sends.
+void FdTransport::MakeRaw(RawTerminal& terminal, int fd) {
+  termios found{};
+  if (tcgetattr(fd, &found) == 0) terminal.Hold(fd, RawLineSettings(found), found);
+}
 
 bool FdTransport::Send(std::string_view bytes) {
   if (closed_ || lost_) return false;
@@ -70,8 +83,14 @@ bool FdTransport::ByteWaiting() {
 }
 
 bool FdTransport::CarrierPresent() {
-  Fill();
-  return !lost_ && !closed_;
+  if (closed_ || lost_) return false;
+  // A peer that shut its side (POLLRDHUP) or a terminal or pipe that hung up (POLLHUP).
+  if (PollEvents(readFd_, POLLRDHUP, 0) & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) {
+    lost_ = true;
+    return false;
+  }
+  Fill();  // end of file on a descriptor that reports no hang-up
+  return !lost_;
 }
 
 void FdTransport::SetDtr(bool on) {
@@ -86,8 +105,9 @@ void FdTransport::Flush() {
   }
 }
 
+// Bytes that came before a hang-up can still be read.
 void FdTransport::Fill() {
-  if (next_ < end_ || lost_ || closed_) return;
+  if (next_ < end_ || closed_) return;
   short events = PollEvents(readFd_, POLLIN, 0);
   if (events & (POLLERR | POLLNVAL)) {
     lost_ = true;
@@ -106,6 +126,7 @@ void FdTransport::Fill() {
 // Ends the connection as a hang-up would: a socket is shut down for both sides, and every
 // descriptor of this process that refers to the connection is released.
 void FdTransport::CloseConnection() {
+  for (RawTerminal& terminal : terminals_) terminal.Release();
   if (IsSocket(readFd_)) shutdown(readFd_, SHUT_RDWR);
   if (writeFd_ != readFd_ && writeIsSocket_) shutdown(writeFd_, SHUT_RDWR);
   for (int standard = 0; standard <= 2; ++standard) {

@@ -1,8 +1,9 @@
 // The transport over plain descriptors: standard input and output, or a socket or terminal the
-// BBS passed down. The caller is gone at end of file, on a hang-up or a broken connection;
-// dropping DTR closes the connection. The descriptors are otherwise left open, so the link can
-// be opened on them again. A send that gets no byte out for `sendStallLimitMs` counts the
-// caller as gone.
+// BBS passed down. The caller is gone at end of file, on a hang-up or a broken connection, seen
+// at once even while received bytes still wait to be read; dropping DTR closes the connection.
+// A terminal is in raw mode while the transport lives and gets its settings back exactly after.
+// The descriptors are otherwise left open, so the link can be opened on them again. A send that
+// gets no byte out for `sendStallLimitMs` counts the caller as gone.
 #pragma once
 
 #include <array>
@@ -10,6 +11,7 @@
 
 #include "lintel/transport.h"
 #include "platform/descriptor_io.h"
+#include "platform/raw_terminal.h"
 
 namespace lintel {
 
@@ -25,6 +27,8 @@ class FdTransport final : public Transport {
   int PollFd() const override { return closed_ ? -1 : readFd_; }
 
  private:
+  // Puts `fd` in raw mode when it is a terminal.
+  void MakeRaw(RawTerminal& terminal, int fd);
   // Reads what has arrived into the buffer when it is empty; notes end of file and errors.
   void Fill();
   void CloseConnection();
@@ -35,6 +39,8 @@ class FdTransport final : public Transport {
   int sendStallLimitMs_;
   bool lost_ = false;
   bool closed_ = false;
+  // The terminals of the read and the write descriptor (one when they are the same terminal).
+  std::array<RawTerminal, 2> terminals_;
   std::array<unsigned char, 512> buffer_{};
   std::size_t next_ = 0;
   std::size_t end_ = 0;

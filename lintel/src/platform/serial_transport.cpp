@@ -17,16 +17,10 @@
 namespace lintel {
 
 termios RawSettings(const termios& found, bool hasModemLines) {
-  termios raw = found;
-  raw.c_iflag &=
-      ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY);
-  raw.c_oflag &= ~OPOST;
-  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  termios raw = RawLineSettings(found);
   raw.c_cflag |= CREAD | CRTSCTS;
   raw.c_cflag &= ~HUPCL;
   if (hasModemLines) raw.c_cflag &= ~CLOCAL;
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
   return raw;
 }
 
@@ -40,10 +34,13 @@ SerialTransport::SerialTransport(const std::string& device, int sendStallLimitMs
   };
   fd_ = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) fail("cannot open");
-  if (tcgetattr(fd_, &saved_) != 0) fail("not a terminal");
+  termios found{};
+  if (tcgetattr(fd_, &found) != 0) fail("not a terminal");
   hasModemLines_ = ioctl(fd_, TIOCMGET, &savedLines_) == 0;
-  termios raw = RawSettings(saved_, hasModemLines_);
-  if (tcsetattr(fd_, TCSANOW, &raw) != 0) fail("cannot set raw mode");
+  // Closing must not hang up, so HUPCL stays off when the settings go back.
+  termios back = found;
+  back.c_cflag &= ~HUPCL;
+  if (!terminal_.Hold(fd_, RawSettings(found, hasModemLines_), back)) fail("cannot set raw mode");
   int raised = TIOCM_DTR | TIOCM_RTS;
   if (hasModemLines_) ioctl(fd_, TIOCMBIS, &raised);
 }
@@ -105,9 +102,7 @@ void SerialTransport::Flush() {
 // Puts back the settings as found, except that closing must not hang up (HUPCL stays off) and
 // DTR stays as last set; RTS goes back as found.
 void SerialTransport::Restore() {
-  termios back = saved_;
-  back.c_cflag &= ~HUPCL;
-  tcsetattr(fd_, TCSANOW, &back);
+  terminal_.Release();
   int rts = TIOCM_RTS;
   if (hasModemLines_ && !(savedLines_ & TIOCM_RTS)) ioctl(fd_, TIOCMBIC, &rts);
 }

@@ -11,6 +11,7 @@
 
 #include "lintel/transport.h"
 #include "platform/descriptor_io.h"
+#include "platform/raw_terminal.h"
 
 namespace lintel {
 
@@ -36,16 +37,16 @@ class SerialTransport final : public Transport {
 
   int fd_ = -1;
   int sendStallLimitMs_;
-  termios saved_{};
+  RawTerminal terminal_;
   // A device without modem lines (a pseudo-terminal) has no DCD and no DTR.
   bool hasModemLines_ = false;
   int savedLines_ = 0;
   bool lost_ = false;
 };
 
-// The raw-mode settings for a device found with `found`: no input or output processing, no
-// echo or signals, reads of single bytes, RTS/CTS flow control, no hang-up on close; speed,
-// character size, parity and stop bits stay. CLOCAL is cleared only when the device has modem
+// The raw-mode settings for a device found with `found`: the raw line discipline
+// (RawLineSettings), RTS/CTS flow control, no hang-up on close; speed, character size, parity and
+// stop bits stay. CLOCAL is cleared only when the device has modem
 // lines, so that the kernel notices a lost carrier.
 termios RawSettings(const termios& found, bool hasModemLines);
 

@@ -28,6 +28,7 @@
 
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
+#include "platform/terminal_rescue.h"
 
 namespace lintel {
 
@@ -114,76 +115,20 @@ void WriteAll(int fd, const std::string& bytes) {
   }
 }
 
-// The terminal put back by a signal that ends the door before the session can (a crash, or a
-// stop signal the door does not handle itself): only async-signal-safe calls.
-namespace emergency {
-
-constexpr int kSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGSEGV,
-                            SIGBUS, SIGFPE,  SIGILL,  SIGABRT};
-volatile sig_atomic_t terminalFd = -1;
-termios savedModes{};
-char restore[256];
-std::size_t restoreLength = 0;
-
-void OnFatalSignal(int signal) {
-  int fd = terminalFd;
-  if (fd >= 0) {
-    tcsetattr(fd, TCSANOW, &savedModes);
-    ssize_t ignored = write(fd, restore, restoreLength);
-    (void)ignored;
-  }
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(signal, &fallback, nullptr);
-  raise(signal);
-}
-
-}  // namespace emergency
-
-// The signal actions a session changes, put back when it ends: curses' own handlers for
-// window changes and suspend, and the emergency restore for the signals nobody handled.
+// The signal actions a session changes, put back when it ends: curses' own handlers for window
+// changes and suspend.
 class SignalActions {
  public:
-  // Before newterm(), while the terminal `fd` still has the modes to put back.
-  void Save(int fd) {
-    tcgetattr(fd, &emergency::savedModes);
-    for (std::size_t i = 0; i < std::size(emergency::kSignals); ++i)
-      sigaction(emergency::kSignals[i], nullptr, &previous_[i]);
+  void Save() {
     sigaction(SIGWINCH, nullptr, &previousWinch_);
     sigaction(SIGTSTP, nullptr, &previousTstp_);
   }
-  // After newterm(): curses catches SIGINT and SIGTERM to end the program; the emergency
-  // restore takes their place (and that of every other fatal signal nobody handles), which
-  // ends the program as it would have ended, with the terminal put back.
-  void Arm(int fd, const std::string& restore) {
-    emergency::restoreLength = std::min(restore.size(), sizeof emergency::restore);
-    std::memcpy(emergency::restore, restore.data(), emergency::restoreLength);
-    emergency::terminalFd = fd;
-    struct sigaction action {};
-    action.sa_handler = emergency::OnFatalSignal;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < std::size(emergency::kSignals); ++i) {
-      installed_[i] = previous_[i].sa_handler == SIG_DFL;
-      sigaction(emergency::kSignals[i], installed_[i] ? &action : &previous_[i], nullptr);
-    }
-  }
-  // When the session ends; a handler installed by someone else meanwhile stays.
   void Restore() {
-    emergency::terminalFd = -1;
-    for (std::size_t i = 0; i < std::size(emergency::kSignals); ++i) {
-      struct sigaction current {};
-      sigaction(emergency::kSignals[i], nullptr, &current);
-      if (installed_[i] && current.sa_handler == emergency::OnFatalSignal)
-        sigaction(emergency::kSignals[i], &previous_[i], nullptr);
-    }
     sigaction(SIGWINCH, &previousWinch_, nullptr);
     sigaction(SIGTSTP, &previousTstp_, nullptr);
   }
 
  private:
-  std::array<struct sigaction, std::size(emergency::kSignals)> previous_{};
-  std::array<bool, std::size(emergency::kSignals)> installed_{};
   struct sigaction previousWinch_ {};
   struct sigaction previousTstp_ {};
 };
@@ -222,6 +167,8 @@ class TerminalSession {
   int inFd_ = -1;
   std::string savedLocale_;
   SignalActions signals_;
+  // The terminal's modes from before curses, for a fatal signal that ends the door meanwhile.
+  std::optional<TerminalRescue> rescue_;
   ColourMode mode_ = ColourMode::kMono;
   std::array<wchar_t, 256> glyphs_{};
 
@@ -299,9 +246,16 @@ bool TerminalSession::Start(const std::string& termType) {
     glyphs_[code] = drawable ? glyph : AsciiGlyph(static_cast<std::uint8_t>(code));
   }
 
-  signals_.Save(outFd_);
+  // The rescue is in place before newterm(), so curses leaves SIGINT and SIGTERM to it (curses
+  // would end the program by exit() from its own handlers) and the modes it holds are those
+  // from before curses.
+  termios modes{};
+  tcgetattr(outFd_, &modes);
+  rescue_.emplace(outFd_, modes);
+  signals_.Save();
   screen_ = newterm(type, out_, in_);
   if (screen_ == nullptr) {
+    rescue_.reset();
     signals_.Restore();
     std::setlocale(LC_CTYPE, savedLocale_.c_str());
     return false;
@@ -315,7 +269,7 @@ bool TerminalSession::Start(const std::string& termType) {
   nodelay(stdscr, TRUE);
   set_escdelay(kEscDelayMs);
   SetUpColours();
-  signals_.Arm(outFd_, Capability("rmcup") + Capability("sgr0") + Capability("cnorm"));
+  rescue_->SetRestoreBytes(Capability("rmcup") + Capability("sgr0") + Capability("cnorm"));
   return true;
 }
 
@@ -468,7 +422,7 @@ void TerminalSession::PrintLastScreen() {
 
 TerminalSession::~TerminalSession() {
   if (screen_ != nullptr) {
-    emergency::terminalFd = -1;
+    rescue_.reset();
     set_term(screen_);
     endwin();
     if (shownValid_ && !Capability("smcup").empty())

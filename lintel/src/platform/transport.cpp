@@ -29,13 +29,12 @@ std::string LinkSetting() {
   return setting ? setting : "";
 }
 
-// COM1-COM4 are /dev/ttyS0-/dev/ttyS3, and port n above 4 is /dev/ttyS(n-1).
-std::string SerialDeviceOf(Int16 comPort) {
-  if (comPort < 1) {
-    RaiseError(kDeviceUnavailable, 0, "no serial device for COM port " + std::to_string(comPort));
-  }
-  return "/dev/ttyS" + std::to_string(comPort - 1);
-}
+// The base addresses of the four standard UARTs, which some BBS software writes in place of the
+// port number.
+constexpr struct {
+  Int16 address;
+  Int16 port;
+} kUartAddresses[] = {{0x3F8, 1}, {0x2F8, 2}, {0x3E8, 3}, {0x2E8, 4}};
 
 // The descriptor number of a setting "<prefix>N", or nothing when the setting has another form.
 std::optional<int> DescriptorIn(const std::string& link, std::string_view prefix) {
@@ -73,6 +72,16 @@ std::unique_ptr<Transport> OpenLink(Int16 comPort) {
 }
 
 }  // namespace
+
+std::string SerialDeviceOf(Int16 comPort) {
+  for (const auto& uart : kUartAddresses) {
+    if (comPort == uart.address) comPort = uart.port;
+  }
+  if (comPort < 1) {
+    RaiseError(kDeviceUnavailable, 0, "no serial device for COM port " + std::to_string(comPort));
+  }
+  return "/dev/ttyS" + std::to_string(comPort - 1);
+}
 
 std::unique_ptr<Transport> OpenTransport(Int16 comPort) {
   if (InstalledFactory()) return InstalledFactory()(comPort);
