@@ -18,6 +18,7 @@
 #include <map>
 #include <sstream>
 
+#include "child_process.h"
 #include "fakes.h"
 #include "lintel/errors.h"
 
@@ -25,7 +26,9 @@ namespace lintel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ChildOutcome;
 using testing::FrameworkTest;
+using testing::InChild;
 
 class FilesTest : public FrameworkTest {};
 using LineReaderTest = FilesTest;
@@ -80,58 +83,6 @@ class FileSizeLimit {
   rlimit old_{};
   void (*oldHandler_)(int);
 };
-
-// What a procedure run in a child process did.
-struct ChildOutcome {
-  bool ended = false;  // false when it was still running after kChildSeconds, or crashed
-  int code = -1;       // the error code it raised, -1 when it raised nothing
-  std::string detail;  // the raised error's text
-};
-
-constexpr unsigned kChildSeconds = 10;
-constexpr int kNoError = 255;
-constexpr int kCannotDropPrivileges = 254;
-
-// Runs as the unprivileged user "nobody", so that permission checks apply to the process.
-bool BecomeNobody() {
-  const passwd* nobody = getpwnam("nobody");
-  uid_t uid = nobody ? nobody->pw_uid : 65534;
-  gid_t gid = nobody ? nobody->pw_gid : 65534;
-  return setgroups(0, nullptr) == 0 && setgid(gid) == 0 && setuid(uid) == 0;
-}
-
-// Runs the procedure in a child process, stopped after kChildSeconds so that a call that blocks
-// fails the test instead of hanging it. Unprivileged, a child of root runs as "nobody".
-ChildOutcome InChild(const std::function<void()>& procedure, bool unprivileged = false) {
-  int pipeFds[2];
-  EXPECT_EQ(pipe(pipeFds), 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(pipeFds[0]);
-    alarm(kChildSeconds);
-    if (unprivileged && geteuid() == 0 && !BecomeNobody()) _exit(kCannotDropPrivileges);
-    int code = kNoError;
-    try {
-      procedure();
-    } catch (const RuntimeError& error) {
-      code = error.code();
-      (void)!write(pipeFds[1], error.what(), std::strlen(error.what()));
-    }
-    _exit(code);
-  }
-  close(pipeFds[1]);
-  ChildOutcome outcome;
-  char chunk[256];
-  for (ssize_t n; (n = read(pipeFds[0], chunk, sizeof chunk)) > 0;)
-    outcome.detail.append(chunk, static_cast<std::size_t>(n));
-  close(pipeFds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_NE(WIFEXITED(status) ? WEXITSTATUS(status) : 0, kCannotDropPrivileges);
-  outcome.ended = WIFEXITED(status);
-  outcome.code = WEXITSTATUS(status) == kNoError ? -1 : WEXITSTATUS(status);
-  return outcome;
-}
 
 // Runs `count` processes at once, each doing procedure(its number), and waits for all.
 void InParallel(int count, const std::function<void(int)>& procedure) {

@@ -1,12 +1,15 @@
 // Start-up: the command tail, the configuration file, drop-file recognition, drop files cut short
 // or unreadable, the local set-up, the derived fields, the configuration stops and the link
 // opened for a remote caller.
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "core/drop_file_formats.h"
 #include "core/error_trap.h"
 #include "fakes.h"
@@ -269,8 +272,8 @@ TEST_F(StartUpTest, AnEmptyFileOfTheUserInfoPairIsInputPastEndAtItsOwnLocation) 
   }
 }
 
-// A drop file that exists but cannot be read (here every read fails with EIO, as on a failing
-// disk) is reported at the format's location, whichever step of the reader meets the failure.
+// A drop file that exists but cannot be read (here one the door's user may not read) is reported
+// at the format's location, whichever step of the reader meets the failure.
 TEST_F(StartUpTest, AFailureWhileReadingTheDropFileCarriesTheFormatsLocation) {
   const std::pair<const char*, Int16> cases[] = {
       {"PCBOARD.SYS", 50}, {"USERS.SYS", 55},    {"DOOR.SYS", 30},     {"CALLINFO.BBS", 20},
@@ -289,13 +292,20 @@ TEST_F(StartUpTest, AFailureWhileReadingTheDropFileCarriesTheFormatsLocation) {
     dir.Write("PCBOARD.DAT", testing::PcboardDat());
     dir.Write("USERS", testing::UserFile());
     WriteDoorSys("realworld/synchronet/DOOR.SYS");
-    std::filesystem::remove(dir.path() / name);
-    std::filesystem::create_symlink("/proc/self/mem", dir.path() / name);
+    if (std::string(name) != "PCBOARD.SYS" && std::string(name) != "DOOR.SYS")
+      dir.Write(name, testing::ReadFixture("realworld/synchronet/DOOR.SYS"));
+    chmod((dir.path() / name).c_str(), 0);
+    chmod(dir.path().c_str(), 0777);  // the unprivileged door writes its error log there
     WriteConfig({name, "Test BBS", "Sam", "Sysop"});
-    ASSERT_EQ(Start({"door.cfg"}), 0);
-    CloseConfigFile();
+    testing::ChildOutcome outcome = testing::InChild(
+        [this] {
+          EXPECT_EQ(Start({"door.cfg"}), 0);
+          CloseConfigFile();
+        },
+        true);
+    EXPECT_TRUE(outcome.ended);
     EXPECT_EQ(ErrorLog(),
-              ErrorLogLine(kDeviceIoError, location, "12-20-1994", "13:05:09") + "\r\n");
+              ErrorLogLine(kPermissionDenied, location, "12-20-1994", "13:05:09") + "\r\n");
   }
 }
 
