@@ -464,7 +464,7 @@ TEST_P(ShunnerEndToEndFailure, EndsThroughTheErrorLog) {
                         std::to_string(c.location) + "  ON " + kDate + " AT " + kTime + "\r\n";
   ASSERT_TRUE(FitsPicture(err, picture)) << err << outcome.diagnostics;
   EXPECT_TRUE(DatesAround(dateBefore).contains(DateIn(err, picture)));
-  if (std::string(c.remove) != "DOOR.SYS") {
+  if (std::string(c.remove) != "DOOR.SYS" && std::string(c.fifo) != "DOOR.SYS") {
     EXPECT_EQ(dir.Read("DOOR.SYS"), doorSys);
   }
   EXPECT_FALSE(Exists("bad.bad"));
@@ -485,6 +485,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"LogIsADirectory", "", "S", 75, 0, true},
                       // Nothing that is not a regular file is opened, so none of them can block.
                       FailureCase{"ConfigIsAFifo", "", "S", 75, 0, false, "door.cfg"},
+                      FailureCase{"DoorSysIsAFifo", "", "S", 75, 30, false, "DOOR.SYS"},
                       FailureCase{"SysopCfgIsAFifo", "", "S", 75, 0, false, "sysop.cfg"},
                       FailureCase{"ListIsAFifo", "", "S", 75, 0, true, "shunner.lst"},
                       FailureCase{"LogIsAFifo", "", "S", 75, 0, true, "shunner.log"}),

@@ -25,6 +25,8 @@ std::string ResolvePath(std::string_view dosPath);
 
 // Whether the path names an existing file (a directory search, as DOS did).
 bool FileExists(std::string_view dosPath);
+// Whether the path names anything at all: a file, a directory, a FIFO, a device.
+bool PathExists(std::string_view dosPath);
 
 // Reads a text file line by line; CR LF, LF alone and CR alone each end one line. The text ends
 // at a DOS end-of-file mark: a Ctrl-Z after which the file holds only Ctrl-Z, blanks and line

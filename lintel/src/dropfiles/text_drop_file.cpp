@@ -10,6 +10,9 @@ namespace lintel {
 
 void CheckDropFileExists(const Text& path, Int16 location) {
   if (FileExists(path)) return;
+  // A FIFO or a device is never opened: reading one could block the door for ever.
+  if (PathExists(path))
+    RaiseError(kPathFileAccessError, location, ResolvePath(path) + " is not a regular file");
   LocalScreen& screen = Screen();
   screen.Clear();
   screen.Bell();

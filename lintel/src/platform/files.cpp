@@ -115,6 +115,11 @@ bool FileExists(std::string_view dosPath) {
   return stat(ResolvePath(dosPath).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool PathExists(std::string_view dosPath) {
+  struct stat st;
+  return stat(ResolvePath(dosPath).c_str(), &st) == 0;
+}
+
 LineReader::LineReader(std::string_view dosPath)
     : path_(ResolvePath(dosPath)), buffer_(new char[kChunkSize]) {
   Descriptor fd(OpenRegularFile(path_, O_RDONLY));
