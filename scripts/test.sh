@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs all tests: once normally, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer, with warnings as errors.
+# UndefinedBehaviorSanitizer, with warnings as errors; then runs each fuzz target for 20 seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -13,3 +13,5 @@ for variant in build build-sanitize; do
   echo "== tests ($variant)"
   ctest --test-dir "$variant" --output-on-failure -j"$jobs" </dev/null
 done
+echo "== fuzz targets (build-fuzz)"
+scripts/fuzz.sh all 20
