@@ -14,7 +14,10 @@ cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DLINTEL_FUZZ=ON -DLINTEL_
   -DLINTEL_WERROR=ON >/dev/null
 cmake --build build-fuzz --target fuzz -j"$(nproc)"
 targets=("$target")
-[ "$target" = all ] && targets=($(cd fuzz/corpus && ls))
+if [ "$target" = all ]; then
+  targets=()
+  for src in fuzz/*_fuzz.cpp; do targets+=("$(basename "$src" .cpp)"); done
+fi
 # The targets write their scratch files many thousand times a second: a memory file system if
 # there is one.
 [ -w /dev/shm ] && export TMPDIR=${TMPDIR:-/dev/shm}
@@ -24,11 +27,13 @@ failed=()
 for t in "${targets[@]}"; do
   [ -x "build-fuzz/fuzz/$t" ] || { echo "no fuzz target $t" >&2; exit 2; }
   mkdir -p "build-fuzz/corpus/$t"
+  seeds=()
+  [ -d "fuzz/corpus/$t" ] && seeds=("$top/fuzz/corpus/$t")
   log="build-fuzz/logs/$t.log"
   status=0
   "build-fuzz/fuzz/$t" -max_total_time="$seconds" -timeout=30 -print_final_stats=1 \
-    -artifact_prefix="$top/build-fuzz/findings/$t-" "$top/build-fuzz/corpus/$t" \
-    "$top/fuzz/corpus/$t" >"$log" 2>&1 || status=$?
+    -artifact_prefix="$top/build-fuzz/findings/$t-" "$top/build-fuzz/corpus/$t" "${seeds[@]}" \
+    >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
   if [ "$status" -eq 0 ]; then
