@@ -75,7 +75,7 @@ TEST_F(CallInfoTest, SpeedCodesBothWays) {
   for (const auto& [code, rate] : codes)
     cases.push_back({std::string("code ") + code,
                      {{2, code}},
-                     [&s, rate] { EXPECT_EQ(s.BaudRate, rate); },
+                     [&, rate = rate] { EXPECT_EQ(s.BaudRate, rate); },
                      {{2, code}}});
   RunLineCases("CALLINFO.BBS", Base(), cases, ReadCallInfo, WriteCallInfo);
 }

@@ -14,7 +14,6 @@ namespace lintel {
 namespace {
 
 constexpr Int16 kNoticeAttribute = 207;  // blinking bright white on red
-constexpr int kMessageRow = 20;
 constexpr int kDetailRow = 22;
 constexpr int kNoticeCol = 20;
 // The detail wraps once at most, so it stays above the status line.
