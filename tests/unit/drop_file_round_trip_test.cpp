@@ -149,11 +149,19 @@ void AddDriftSamples(std::vector<Sample>& samples) {
                                                         {"0", ""},
                                                         {"", "LOCAL"}})
     samples.push_back(EditedSample(triBbs, {{13, connect}, {14, locked}}));
+  // A field that starts with Ctrl-Z once trimmed, or ends in Ctrl-Z, on a line within the file
+  // that the writer makes the file's last (DOOR.SYS ends after line 33 when line 34 is empty;
+  // lines past TRIBBS.SYS's 18 are not written back).
+  for (const char* field : {" \x1AJoe", "\x1A", "Joe \x1A", " \x1A "}) {
+    samples.push_back(EditedSample(doorSys, {{18, field}}));
+    samples.push_back(EditedSample(doorSys, {{33, field}, {34, ""}}));
+    samples.push_back(EditedSample(triBbs, {{18, field}, {19, "x"}}));
+  }
 }
 
 // What a fuzzer's bytes come to on a line: empty lines, blanks, huge and negative numbers,
-// fractions, non-ASCII bytes, NUL, and the words the readers look for. (Ctrl-Z is the file
-// layer's matter.)
+// fractions, non-ASCII bytes, NUL, and the words the readers look for. (Ctrl-Z, which ends a
+// file of such lines early, has samples of its own above.)
 const std::vector<std::string>& Tokens() {
   static const std::vector<std::string> tokens = {
       "",

@@ -24,11 +24,24 @@ void CheckDropFileExists(const Text& path, Int16 location) {
   ReportError(kFileNotFound, location);
 }
 
+namespace {
+
+// Ctrl-Z at the end of a line, with or without blanks around it, is no text: written back on the
+// file's last line, it would read as DOS's end-of-file mark and the line would change.
+Text WithoutTrailingCtrlZ(Text line) {
+  std::size_t text = line.find_last_not_of(" \x1A");
+  std::size_t tail = text == Text::npos ? 0 : text + 1;
+  if (line.find('\x1A', tail) != Text::npos) line.erase(tail);
+  return line;
+}
+
+}  // namespace
+
 std::vector<Text> ReadDropFileLines(std::size_t count, bool trim) {
   std::vector<Text> lines;
   LineReader reader(Session.DropFilePath);
   for (Text line; lines.size() < count && reader.Next(line);)
-    lines.push_back(trim ? Trim(line) : line);
+    lines.push_back(WithoutTrailingCtrlZ(trim ? Trim(line) : line));
   return lines;
 }
 
