@@ -68,8 +68,7 @@ int OpenRegularFile(const std::string& path, int flags, Int16 location) {
   struct stat st;
   if (fstat(fd.get(), &st) != 0) RaiseErrno(errno, "cannot examine", path, location);
   if (!S_ISREG(st.st_mode)) RaiseNotRegular(path, location);
-  if (fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0)
-    RaiseErrno(errno, "cannot use", path, location);
+  // O_NONBLOCK stays: it changes nothing on a regular file, and clearing it costs two calls.
   return fd.Release();
 }
 
