@@ -1,6 +1,7 @@
 // Fuzz target for the telnet decoder: any bytes decode without fault into no more data bytes
-// than came in, and data encoded for sending decodes to itself, but for the NUL that telnet
-// puts after a bare CR, which the decoder drops.
+// than came in, with answers only to negotiation (three bytes for each of its three), and data
+// encoded for sending decodes to itself, but for the NUL or LF after a CR, which the decoder
+// drops.
 #include <cstdint>
 #include <string>
 
@@ -10,19 +11,34 @@
 namespace lintel::fuzz {
 namespace {
 
-std::string Decoded(std::string_view bytes) {
-  TelnetDecoder decoder;
+struct Decoding {
   std::string data;
+  std::string replies;
+};
+
+Decoding Decoded(std::string_view bytes) {
+  TelnetDecoder decoder;
+  Decoding decoding;
   for (unsigned char byte : bytes)
-    if (std::optional<unsigned char> out = decoder.Feed(byte)) data += static_cast<char>(*out);
-  return data;
+    if (std::optional<unsigned char> out = decoder.Feed(byte))
+      decoding.data += static_cast<char>(*out);
+  decoding.replies = decoder.TakeReplies();
+  return decoding;
 }
 
-// The data as the other end receives it: a NUL straight after a CR is not data.
-std::string WithoutNulAfterCr(std::string_view data) {
+// The data as the other end receives it: a NUL or LF straight after a CR is not data (CR LF
+// and CR NUL are one CR, and CR CR LF two).
+std::string WithoutLineEndAfterCr(std::string_view data) {
   std::string kept;
-  for (std::size_t i = 0; i < data.size(); ++i)
-    if (!(data[i] == '\0' && i > 0 && data[i - 1] == '\r')) kept += data[i];
+  bool afterCr = false;
+  for (char c : data) {
+    if (afterCr && (c == '\0' || c == '\n')) {
+      afterCr = false;
+      continue;
+    }
+    kept += c;
+    afterCr = c == '\r';
+  }
   return kept;
 }
 
@@ -32,9 +48,11 @@ std::string WithoutNulAfterCr(std::string_view data) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace lintel::fuzz;
   std::string_view input = Bytes(data, size);
-  if (Decoded(input).size() > input.size())
+  Decoding decoding = Decoded(input);
+  if (decoding.data.size() > input.size())
     PropertyBroken("more data bytes than received bytes", input);
-  if (Decoded(lintel::TelnetEncode(input)) != WithoutNulAfterCr(input))
+  if (decoding.replies.size() > input.size()) PropertyBroken("more answers than requests", input);
+  if (Decoded(lintel::TelnetEncode(input)).data != WithoutLineEndAfterCr(input))
     PropertyBroken("encoded data does not decode to itself", input);
   return 0;
 }

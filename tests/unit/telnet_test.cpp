@@ -1,4 +1,5 @@
-// The telnet decoder and encoder by tables, and the telnet layer over a socket pair.
+// The telnet decoder, its option negotiation and the encoder by tables, and the telnet layer over a
+// socket pair.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -48,10 +49,13 @@ TEST(TelnetCodec, DecodesTheCallersData) {
       {"\xff\xfa\x1f\x00\xff\xff\x00\x19\xff\xf0q"s, "q"},
       {"\xff\xfa\x18\xff\xf1more\xff\xf0!", "!"},
       {"\xff\xfa\x18 never ended", ""},
-      // CR NUL is a bare CR; CR LF and CR before other bytes are kept
+      // CR NUL and CR LF are one CR, as the Enter key sends either; a CR before other bytes and
+      // an LF on its own are kept
       {"\r\0"s, "\r"},
       {"\r\0\r\0"s, "\r\r"},
-      {"\r\n", "\r\n"},
+      {"\r\n", "\r"},
+      {"\r\n\n", "\r\n"},
+      {"\n\r\r\n", "\n\r\r"},
       {"\rA", "\rA"},
       {"\r\xff\xff", "\r\xff"},
       {"\0x"s, "\0x"s},
@@ -91,8 +95,52 @@ TEST(TelnetCodec, EncodingDoublesEvery255) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(TelnetEncode(c.data), c.sent) << ::testing::PrintToString(c.data);
-    EXPECT_EQ(Decode(TelnetEncode(c.data)), c.data);
   }
+}
+
+// The answers the door gives to what the client sends, one exchange after another on one
+// decoder, starting from the door's offer of ECHO and SUPPRESS-GO-AHEAD.
+TEST(TelnetCodec, NegotiatesOnlyEchoAndSuppressGoAhead) {
+  const std::string iac = "\xff", will = "\xfb", wont = "\xfc", doo = "\xfd", dont = "\xfe";
+  const std::string echo = "\x01", sga = "\x03", ttype = "\x18", naws = "\x1f";
+  struct Exchange {
+    const char* what;
+    std::string received;
+    std::string replies;
+  };
+  const Exchange exchanges[] = {
+      // the client accepts the offer: DO answers WILL and gets no answer of its own
+      {"DO ECHO, DO SGA", iac + doo + echo + iac + doo + sga, ""},
+      {"DO again when on", iac + doo + echo, ""},
+      // every other option is refused, on either side
+      {"DO TERMINAL-TYPE", iac + doo + ttype, iac + wont + ttype},
+      {"WILL NAWS", iac + will + naws, iac + dont + naws},
+      {"WILL ECHO from the client", iac + will + echo, iac + dont + echo},
+      // answers to the door's refusals are never answered
+      {"WONT NAWS", iac + wont + naws, ""},
+      {"DONT TERMINAL-TYPE", iac + dont + ttype, ""},
+      // the client switches echo off, then asks for it again
+      {"DONT ECHO when on", iac + dont + echo, iac + wont + echo},
+      {"DONT ECHO when off", iac + dont + echo, ""},
+      {"DO ECHO when off", iac + doo + echo, iac + will + echo},
+      // a negotiation split across reads, amid data
+      {"split", "a" + iac, ""},
+      {"split, rest", doo + "\x05" + "b", iac + wont + "\x05"},
+  };
+  EXPECT_EQ(TelnetOffer(), iac + will + echo + iac + will + sga);
+  TelnetDecoder decoder;
+  for (const Exchange& e : exchanges) {
+    SCOPED_TRACE(e.what);
+    DecodeWith(decoder, e.received);
+    EXPECT_EQ(decoder.TakeReplies(), e.replies);
+  }
+}
+
+// A client that refuses the offer gets no further word about it.
+TEST(TelnetCodec, ARefusedOfferIsNotRepeated) {
+  TelnetDecoder decoder;
+  DecodeWith(decoder, "\xff\xfe\x01\xff\xfe\x03\xff\xfe\x01"s);
+  EXPECT_EQ(decoder.TakeReplies(), "");
 }
 
 TEST(TelnetTransport, SpeaksTelnetOverTheConnection) {
@@ -103,15 +151,17 @@ TEST(TelnetTransport, SpeaksTelnetOverTheConnection) {
   ASSERT_TRUE(
       door.Send("\xff"
                 "A"));
-  char got[8];
-  ASSERT_EQ(read(fds[1], got, sizeof got), 3);
-  EXPECT_EQ(std::string(got, 3),
-            "\xff\xff"
-            "A");
+  char got[16];
+  ASSERT_EQ(read(fds[1], got, sizeof got), 9);
+  EXPECT_EQ(std::string(got, 9), TelnetOffer() +
+                                     "\xff\xff"
+                                     "A");
 
   std::string negotiation = "\xff\xfd\x01\xff\xfb\x03";
   ASSERT_EQ(write(fds[1], negotiation.data(), negotiation.size()), 6);
-  EXPECT_FALSE(door.ByteWaiting());  // only commands arrived
+  EXPECT_FALSE(door.ByteWaiting());             // only commands arrived
+  ASSERT_EQ(read(fds[1], got, sizeof got), 3);  // DO ECHO was an answer; WILL SGA is refused
+  EXPECT_EQ(std::string(got, 3), "\xff\xfe\x03");
   std::string typed = "y\xff\xff\r\0"s;
   ASSERT_EQ(write(fds[1], typed.data(), typed.size()), 5);
   EXPECT_TRUE(door.ByteWaiting());

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "lintel/errors.h"
+#include "platform/telnet_codec.h"
 
 namespace lintel {
 namespace {
@@ -102,7 +103,7 @@ TEST_F(SerialLinkSetting, FdAndTelnetUseTheInheritedDescriptor) {
     std::string sent;
   } cases[] = {
       {"fd:" + number, "a\xff"},
-      {"telnet:" + number, "a\xff\xff"},
+      {"telnet:" + number, TelnetOffer() + "a\xff\xff"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.link);

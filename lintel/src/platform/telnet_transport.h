@@ -1,5 +1,7 @@
-// A transport that speaks the telnet protocol over another one (LINTEL_LINK=telnet:N): what is
-// sent is encoded, and commands the caller's client sends are removed before the door sees them.
+// A transport that speaks the telnet protocol over another one (LINTEL_LINK=telnet:N): it offers
+// to echo and to suppress go-ahead when it starts, so that the client sends keys one at a time
+// without echoing them; what is sent is encoded, and commands the caller's client sends are
+// removed (and negotiation answered) before the door sees them.
 #pragma once
 
 #include <memory>
@@ -12,8 +14,7 @@ namespace lintel {
 
 class TelnetTransport final : public Transport {
  public:
-  explicit TelnetTransport(std::unique_ptr<Transport> connection)
-      : connection_(std::move(connection)) {}
+  explicit TelnetTransport(std::unique_ptr<Transport> connection);
   bool Send(std::string_view bytes) override;
   int ReadByte() override;
   bool ByteWaiting() override;
