@@ -71,8 +71,10 @@ inline char LowerAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// The first `count` lines of a text file, each trimmed when `trim` is set; lines past the end
-// of the file are empty.
+// The first `count` lines of a text file, each trimmed when `trim` is set; fewer when the file
+// ends earlier.
+std::vector<Text> ReadLines(std::string_view dosPath, std::size_t count, bool trim = true);
+// The same with the lines past the end of the file empty: always `count` lines.
 std::vector<Text> ReadTextLines(std::string_view dosPath, std::size_t count, bool trim = true);
 
 // Whether a line of a text file equals `text` apart from the case of the letters A-Z: blanks

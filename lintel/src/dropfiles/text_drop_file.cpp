@@ -1,6 +1,8 @@
 // The steps every text drop file shares: the existence check with its notice on the sysop's
 // screen, reading the first lines of the file (trimmed), writing the lines back with CR LF, and
 // the Y/N switch lines.
+#include <algorithm>
+
 #include "lintel/console.h"
 #include "lintel/dropfiles.h"
 #include "lintel/errors.h"
@@ -38,10 +40,8 @@ Text WithoutTrailingCtrlZ(Text line) {
 }  // namespace
 
 std::vector<Text> ReadDropFileLines(std::size_t count, bool trim) {
-  std::vector<Text> lines;
-  LineReader reader(Session.DropFilePath);
-  for (Text line; lines.size() < count && reader.Next(line);)
-    lines.push_back(WithoutTrailingCtrlZ(trim ? Trim(line) : line));
+  std::vector<Text> lines = ReadLines(Session.DropFilePath, count, trim);
+  std::transform(lines.begin(), lines.end(), lines.begin(), WithoutTrailingCtrlZ);
   return lines;
 }
 

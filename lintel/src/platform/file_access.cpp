@@ -43,52 +43,6 @@ ssize_t ReadAt(int fd, char* into, std::size_t size, off_t offset) {
   return n;
 }
 
-}  // namespace
-
-int Descriptor::Close() {
-  int result = fd_ >= 0 ? close(fd_) : 0;
-  fd_ = -1;
-  return result;
-}
-
-void RaiseErrno(int err, const std::string& what, const std::string& path, Int16 location) {
-  RaiseError(ErrorCodeForErrno(err), location, what + " " + path + ": " + std::strerror(err));
-}
-
-int OpenRegularFile(const std::string& path, int flags, Int16 location) {
-  // Opening a FIFO blocks until a writer comes, and opening a device may act on it: neither is
-  // opened when it is seen first.
-  if (NamesOtherThanAFile(path)) RaiseNotRegular(path, location);
-  Descriptor fd(open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
-  if (fd.get() < 0) {
-    int err = errno;
-    if (NamesOtherThanAFile(path)) RaiseNotRegular(path, location);
-    RaiseErrno(err, "cannot open", path, location);
-  }
-  struct stat st;
-  if (fstat(fd.get(), &st) != 0) RaiseErrno(errno, "cannot examine", path, location);
-  if (!S_ISREG(st.st_mode)) RaiseNotRegular(path, location);
-  // O_NONBLOCK stays: it changes nothing on a regular file, and clearing it costs two calls.
-  return fd.Release();
-}
-
-off_t FileSize(int fd, const std::string& path) {
-  struct stat st;
-  if (fstat(fd, &st) != 0) RaiseErrno(errno, "cannot examine", path);
-  return st.st_size;
-}
-
-std::string ReadToEnd(int fd, const std::string& path) {
-  std::string contents;
-  std::vector<char> chunk(kReadChunk);
-  for (;;) {
-    ssize_t n = read(fd, chunk.data(), chunk.size());
-    if (n == 0) return contents;
-    if (n < 0 && errno != EINTR) RaiseErrno(errno, "cannot read", path);
-    if (n > 0) contents.append(chunk.data(), static_cast<std::size_t>(n));
-  }
-}
-
 // Walks back from the end over bytes that may follow the mark, remembering the earliest Ctrl-Z.
 off_t TextEnd(int fd, off_t size, const std::string& path) {
   char block[kTailStep];
@@ -106,6 +60,58 @@ off_t TextEnd(int fd, off_t size, const std::string& path) {
     end = start;
   }
   return textEnd;
+}
+
+// OpenRegularFile, with what fstat said of the open file in `st`.
+int OpenAndExamine(const std::string& path, int flags, Int16 location, struct stat& st) {
+  // Opening a FIFO blocks until a writer comes, and opening a device may act on it: neither is
+  // opened when it is seen first.
+  if (NamesOtherThanAFile(path)) RaiseNotRegular(path, location);
+  Descriptor fd(open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
+  if (fd.get() < 0) {
+    int err = errno;
+    if (NamesOtherThanAFile(path)) RaiseNotRegular(path, location);
+    RaiseErrno(err, "cannot open", path, location);
+  }
+  if (fstat(fd.get(), &st) != 0) RaiseErrno(errno, "cannot examine", path, location);
+  if (!S_ISREG(st.st_mode)) RaiseNotRegular(path, location);
+  // O_NONBLOCK stays: it changes nothing on a regular file, and clearing it costs two calls.
+  return fd.Release();
+}
+
+}  // namespace
+
+int Descriptor::Close() {
+  int result = fd_ >= 0 ? close(fd_) : 0;
+  fd_ = -1;
+  return result;
+}
+
+void RaiseErrno(int err, const std::string& what, const std::string& path, Int16 location) {
+  RaiseError(ErrorCodeForErrno(err), location, what + " " + path + ": " + std::strerror(err));
+}
+
+int OpenRegularFile(const std::string& path, int flags, Int16 location) {
+  struct stat st;
+  return OpenAndExamine(path, flags, location, st);
+}
+
+int OpenTextFile(const std::string& path, off_t& textEnd) {
+  struct stat st;
+  Descriptor fd(OpenAndExamine(path, O_RDONLY, 0, st));
+  textEnd = TextEnd(fd.get(), st.st_size, path);
+  return fd.Release();
+}
+
+std::string ReadToEnd(int fd, const std::string& path) {
+  std::string contents;
+  std::vector<char> chunk(kReadChunk);
+  for (;;) {
+    ssize_t n = read(fd, chunk.data(), chunk.size());
+    if (n == 0) return contents;
+    if (n < 0 && errno != EINTR) RaiseErrno(errno, "cannot read", path);
+    if (n > 0) contents.append(chunk.data(), static_cast<std::size_t>(n));
+  }
 }
 
 }  // namespace lintel

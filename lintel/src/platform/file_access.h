@@ -1,7 +1,7 @@
 // The descriptor steps the parts of the file layer share: opening a file only when it is a
 // regular file, without ever blocking on a FIFO or a device; the descriptor closed on every way
-// out; whole reads; system errors raised with their codes; and where a text file's DOS
-// end-of-file mark begins.
+// out; whole reads; system errors raised with their codes; and text files opened with where their
+// DOS end-of-file mark begins.
 #pragma once
 
 #include <sys/types.h>
@@ -39,15 +39,13 @@ class Descriptor {
 // looked at again through the descriptor. Other failures raise the code of their errno.
 int OpenRegularFile(const std::string& path, int flags, Int16 location = 0);
 
-// The size of an open file.
-off_t FileSize(int fd, const std::string& path);
+// Opens a text file for reading, as OpenRegularFile does; `textEnd` is where its text ends: at
+// the DOS end-of-file mark, the first Ctrl-Z after which the file holds nothing but Ctrl-Z,
+// blanks and line ends; else at its size. A Ctrl-Z with text after it is text. Only the file's
+// tail is read.
+int OpenTextFile(const std::string& path, off_t& textEnd);
 
 // Everything from the descriptor's position to the end of the file.
 std::string ReadToEnd(int fd, const std::string& path);
-
-// Where the text of a file of `size` bytes ends: at the DOS end-of-file mark, the first Ctrl-Z
-// after which the file holds nothing but Ctrl-Z, blanks and line ends; else at its size. A Ctrl-Z
-// with text after it is text. Only the file's tail is read.
-off_t TextEnd(int fd, off_t size, const std::string& path);
 
 }  // namespace lintel

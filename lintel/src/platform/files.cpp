@@ -122,9 +122,7 @@ bool PathExists(std::string_view dosPath) {
 
 LineReader::LineReader(std::string_view dosPath)
     : path_(ResolvePath(dosPath)), buffer_(new char[kChunkSize]) {
-  Descriptor fd(OpenRegularFile(path_, O_RDONLY));
-  textEnd_ = TextEnd(fd.get(), FileSize(fd.get(), path_), path_);
-  fd_ = fd.Release();
+  fd_ = OpenTextFile(path_, textEnd_);
 }
 
 LineReader::~LineReader() {
@@ -222,13 +220,17 @@ Text LowerCase(std::string_view text) {
   return result;
 }
 
-std::vector<Text> ReadTextLines(std::string_view dosPath, std::size_t count, bool trim) {
-  std::vector<Text> lines(count);
+std::vector<Text> ReadLines(std::string_view dosPath, std::size_t count, bool trim) {
+  std::vector<Text> lines;
   LineReader reader(dosPath);
-  for (Text& line : lines) {
-    if (!reader.Next(line)) break;
-    if (trim) line = Trim(line);
-  }
+  for (Text line; lines.size() < count && reader.Next(line);)
+    lines.push_back(trim ? Trim(line) : line);
+  return lines;
+}
+
+std::vector<Text> ReadTextLines(std::string_view dosPath, std::size_t count, bool trim) {
+  std::vector<Text> lines = ReadLines(dosPath, count, trim);
+  lines.resize(count);
   return lines;
 }
 

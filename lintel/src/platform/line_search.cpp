@@ -147,9 +147,10 @@ bool LineSearch::MatchAt(const char* data, std::size_t at, std::size_t size, boo
 
 bool HasLineIgnoringCase(std::string_view dosPath, std::string_view text) {
   std::string path = ResolvePath(dosPath);
-  Descriptor fd(OpenRegularFile(path, O_RDONLY));
+  off_t textEnd = 0;
+  Descriptor fd(OpenTextFile(path, textEnd));
   if (text.find_first_of("\r\n") != std::string_view::npos) return false;  // no line holds one
-  return LineSearch(text).Run(fd.get(), TextEnd(fd.get(), FileSize(fd.get(), path), path), path);
+  return LineSearch(text).Run(fd.get(), textEnd, path);
 }
 
 }  // namespace lintel
