@@ -28,6 +28,7 @@ class StandingClock final : public Clock {
   DateTime Now() override { return {1994, 12, 20, 13, 5, 9}; }
   std::int64_t MonotonicMs() override { return ms_; }
   void SleepMs(std::int64_t ms) override { ms_ += ms; }
+  void WaitForInput(std::span<const int>) override { ms_ += 1000; }
 
  private:
   std::int64_t ms_ = 0;

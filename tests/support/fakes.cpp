@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -34,8 +35,30 @@ void VirtualClock::Set(const DateTime& when) {
 }
 
 void VirtualClock::Advance(std::int64_t ms) {
-  ms_ += ms;
   slept_ += ms;
+  MoveTo(ms_ + ms);
+}
+
+void VirtualClock::WaitForInput(std::span<const int>) {
+  ++waits_;
+  std::int64_t target = ms_ + (1000 - (ms_ % 1000 + 1000) % 1000);
+  if (!scheduled_.empty() && scheduled_.begin()->first < target) target = scheduled_.begin()->first;
+  MoveTo(std::max(target, ms_));
+}
+
+void VirtualClock::After(std::int64_t ms, std::function<void()> action) {
+  scheduled_.emplace(ms_ + std::max<std::int64_t>(ms, 0), std::move(action));
+}
+
+void VirtualClock::MoveTo(std::int64_t target) {
+  while (!scheduled_.empty() && scheduled_.begin()->first <= target) {
+    auto due = scheduled_.begin();
+    ms_ = std::max(ms_, due->first);
+    std::function<void()> action = std::move(due->second);
+    scheduled_.erase(due);
+    action();
+  }
+  ms_ = target;
 }
 
 bool FakeTransport::Send(std::string_view bytes) {

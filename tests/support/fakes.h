@@ -7,6 +7,8 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -16,21 +18,35 @@
 
 namespace lintel::testing {
 
-// A clock that moves only when slept on or told to.
+// A clock that moves only when slept on, waited on or told to. Actions scheduled on it (a byte
+// from the caller, a local key, a hang-up) run when the clock reaches their moment, and a wait
+// for input ends there.
 class VirtualClock final : public Clock {
  public:
   DateTime Now() override;
   std::int64_t MonotonicMs() override { return ms_; }
   void SleepMs(std::int64_t ms) override { Advance(ms); }
+  // Advances to the next whole second, or to the first scheduled action before it.
+  void WaitForInput(std::span<const int> fds) override;
 
   void Set(const DateTime& when);
   void Advance(std::int64_t ms);
   std::int64_t SleptMs() const { return slept_; }
+  // Runs `action` when the clock has advanced `ms` milliseconds from now. Actions at the same
+  // moment run in the order they were scheduled.
+  void After(std::int64_t ms, std::function<void()> action);
+  // Waits for input the clock was asked for.
+  int Waits() const { return waits_; }
 
  private:
+  // Moves to `target`, running every action due on the way at its own moment.
+  void MoveTo(std::int64_t target);
+
   std::int64_t base_ = 0;  // seconds since 1970 of the set date and time
   std::int64_t ms_ = 0;
   std::int64_t slept_ = 0;
+  int waits_ = 0;
+  std::multimap<std::int64_t, std::function<void()>> scheduled_;
 };
 
 // What a fake transport did and what it will read; shared so a test can look after ComClose.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "lintel/session.h"
 
@@ -28,6 +29,11 @@ class Clock {
   // Sleeps, ending early while a carrier-lost notification is pending (CarrierLostPending); a
   // virtual clock advances by the same amount instead.
   virtual void SleepMs(std::int64_t ms) = 0;
+  // The input routine's wait between passes: sleeps until one of `fds` (negative ones are left
+  // out) has bytes to read, the next whole second of Now() begins, or a carrier-lost
+  // notification is pending. A virtual clock advances to that second instead, or to the moment
+  // a test scheduled input before it.
+  virtual void WaitForInput(std::span<const int> fds) = 0;
 };
 
 Clock& TheClock();

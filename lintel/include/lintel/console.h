@@ -17,6 +17,11 @@ class Renderer {
   virtual ~Renderer() = default;
   virtual void Draw(const LocalScreen& screen) = 0;
   virtual void Beep() = 0;
+  // Runs `program` (the sysop's shell) on the terminal and waits for it: the terminal gets back
+  // the modes it had before the door meanwhile, and the whole model is drawn again afterwards.
+  // False when the program could not be started; a renderer that draws on no terminal of its
+  // own runs nothing and says so.
+  virtual bool RunOnTerminal(const char* /*program*/) { return false; }
 };
 
 // Keys of the local keyboard as 16-bit key codes: a character gives its code, an extended key
@@ -41,6 +46,10 @@ std::optional<std::uint16_t> ReadLocalKey();
 bool WaitForLocalKey(std::int64_t ms);
 // The keyboard's descriptor for poll(), or -1.
 int LocalKeyboardFd();
+// Runs the sysop's shell (SHELL, else /bin/sh) on the sysop's terminal in the current directory
+// and waits for it; headless there is no terminal and nothing runs. A shell that cannot be
+// started is a run-time failure.
+void RunSysopShell();
 
 // Chooses the sysop's terminal (LINTEL_CONSOLE, or standard input and output when they are a
 // terminal that is not the caller's link) and starts drawing on it; headless otherwise.

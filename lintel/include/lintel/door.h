@@ -32,4 +32,10 @@ void CloseConfigFile();
 // door set HangupEndsSession to 0.
 void HandleCarrierLoss();
 
+// The inactivity and time watch, run on every pass of GetInput: ends the session after too long
+// without a keystroke (IdleLimit seconds, 300 when below 60) or when fewer than 2 minutes are
+// left, and resets the link at 50-55 and 110-115 seconds of inactivity. lastActivity is seconds
+// since midnight of the last keystroke; below 1 it is set to now.
+void CheckTimeouts(Int32& lastActivity);
+
 }  // namespace lintel

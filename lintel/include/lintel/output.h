@@ -15,4 +15,7 @@ void ShowText(const Text& text, Int16 fg, Int16 bg, Int16 blink, Int16 beep, Int
 // n line breaks on both screens.
 void NewLines(Int16 n);
 
+// Sends an ANSI music string to the caller (ESC "[M", the music, SO); nothing locally.
+void SendMusic(const Text& music);
+
 }  // namespace lintel

@@ -19,6 +19,10 @@ using SavedScreen = std::array<Int16, 2000>;
 // Copies local text page `page` into the buffer (the framework passes page 0, fast 1).
 void ScreenSave(SavedScreen& buffer, Int16 page, Int16 fast);
 
+// Blanks `width` columns of `row` ending at column rightCol (width cut down to rightCol) and
+// leaves the cursor at the field's start.
+void BlankField(Int16 row, Int16 rightCol, Int16 width);
+
 // Writes text in 8-by-8 big letters on the local screen, each lit dot the first character of
 // blockChar (219 when empty) in attribute attr, its top-left dot at (row, col).
 void ShowBanner(const Text& text, const Text& blockChar, Int16 row, Int16 col, Int16 attr);

@@ -1,9 +1,12 @@
 // The system clock, the installed clock, and the clock helpers built on it.
 #include "lintel/clock.h"
 
+#include <poll.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 #include "lintel/numbers.h"
 #include "lintel/serial_link.h"
@@ -33,6 +36,25 @@ class SystemClock final : public Clock {
     timespec left{static_cast<std::time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
     while (!CarrierLostPending() && nanosleep(&left, &left) != 0 && errno == EINTR) {
     }
+  }
+  // One poll() until input or the next whole second of the time of day; a signal (a hang-up)
+  // ends it early, and the caller's next pass looks at what happened.
+  void WaitForInput(std::span<const int> fds) override {
+    if (CarrierLostPending()) return;
+    std::vector<pollfd> watched;
+    for (int fd : fds) {
+      if (fd >= 0) watched.push_back({fd, POLLIN, 0});
+    }
+    poll(watched.data(), watched.size(), static_cast<int>(MsToNextSecond()));
+  }
+
+ private:
+  // Time() and the wall clock agree on when a second begins; one millisecond more makes sure
+  // the wait ends inside the new second.
+  static std::int64_t MsToNextSecond() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return 1000 - ts.tv_nsec / 1000000 + 1;
   }
 };
 
