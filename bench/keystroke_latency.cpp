@@ -20,6 +20,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPageLines = 21;
+constexpr std::chrono::milliseconds kQuiet{3};
 
 // A file of `pages` full pages of plain lines and a short last page.
 std::string PagedFile(int pages) {
@@ -29,9 +30,11 @@ std::string PagedFile(int pages) {
   return file;
 }
 
-// Types one Enter and returns the seconds until the first byte of the answer.
+// Once the link has been quiet for a moment (the door sleeps at its prompt, as it does when a
+// person reads a page before typing), types one Enter; the seconds until the first byte of the
+// answer.
 double AnswerTime(bench::CallerSide& caller) {
-  caller.DropPending();
+  caller.DropUntilQuiet(kQuiet);
   const Clock::time_point sent = Clock::now();
   caller.Type("\r");
   caller.WaitForByte();

@@ -149,10 +149,10 @@ void CallerSide::WaitFor(std::string_view text, std::chrono::seconds timeout) {
   }
 }
 
-void CallerSide::DropPending() {
+void CallerSide::DropUntilQuiet(std::chrono::milliseconds quiet) {
   pending_.clear();
   pollfd ready{socket_, POLLIN, 0};
-  while (poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) &&
+  while (poll(&ready, 1, static_cast<int>(quiet.count())) > 0 && (ready.revents & POLLIN) &&
          ReadMore(std::chrono::steady_clock::now() + std::chrono::seconds(1)))
     pending_.clear();
 }

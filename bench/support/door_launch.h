@@ -71,8 +71,9 @@ class CallerSide {
 
   // Reads until `text` has arrived; everything up to its end is consumed.
   void WaitFor(std::string_view text, std::chrono::seconds timeout = std::chrono::seconds(60));
-  // Drops what has arrived so far, so that the next byte is the answer to what is typed next.
-  void DropPending();
+  // Drops what arrives until nothing has come for `quiet`: the child has finished what it was
+  // sending and sleeps, so that the next byte is the answer to what is typed next.
+  void DropUntilQuiet(std::chrono::milliseconds quiet);
   // Waits for the next byte.
   void WaitForByte(std::chrono::seconds timeout = std::chrono::seconds(60));
   // Reads until a NUL byte or end of file, whichever comes first, in chunks of 64 KiB; returns
