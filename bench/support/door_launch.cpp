@@ -58,7 +58,7 @@ Options ParseOptions(int argc, char** argv) {
     if (arg == "--short")
       options.shortRuns = true;
     else
-      options.door = arg;
+      options.door = fs::absolute(arg);  // the child starts in its session directory
   }
   return options;
 }
