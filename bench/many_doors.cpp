@@ -78,8 +78,11 @@ void MeasureDoors(const std::string& door, int count, int seconds) {
     bench::fs::remove_all(d.dir);
   }
 
-  double allKb = 0;
-  for (double kb : totalKb) allKb += kb;
+  double allKb = 0, allPrivateKb = 0;
+  for (std::size_t i = 0; i < doors.size(); ++i) {
+    allKb += totalKb[i];
+    allPrivateKb += privateKb[i];
+  }
   std::printf("%d doors waiting at the press-Enter prompt, measured over %.1f s%s:\n", count,
               elapsed, seconds == 60 ? "" : ", scaled to a minute");
   std::printf(
@@ -90,8 +93,9 @@ void MeasureDoors(const std::string& door, int count, int seconds) {
   bench::PrintSpread("wake-ups of each door", wakeUpsPerSecond, 1, "a second");
   PrintMemory("VmRSS of each door", totalKb);
   PrintMemory("RssAnon of each door", privateKb);
-  std::printf("  VmRSS of all doors %.1f MB (it counts the shared code once a door)\n",
-              allKb / 1e3);
+  std::printf(
+      "  all doors: VmRSS %.1f MB (the shared code counted in every door), RssAnon %.1f MB\n",
+      allKb / 1024, allPrivateKb / 1024);
   std::printf("  a cat waiting on a socket: VmRSS %ld KB, RssAnon %ld KB\n", cat.totalKb,
               cat.privateKb);
 }

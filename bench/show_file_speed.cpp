@@ -1,9 +1,10 @@
 // Benchmark of ShowFile's block mode: Shunner in mode "C" shows a listed caller a 4 MB ANSI file
 // (a cursor-movement code on its first line, so it goes whole as one block) on a socket, against
 // cat of the same file into the same kind of socket, both read by the same reader, run after run.
-// The time from the first byte the caller receives to the last byte of the file, with the median
-// and range of the times and of the speed ratio, against the goal of at least 0.9 of cat's speed;
-// and the same from the program's start, which adds the door's start-up.
+// The time from the program's start to the last byte of the file; and the time the 4 MB add to
+// it, the time for a file of one line taken off, which leaves out each program's start-up and
+// the door's own work before the file; the median and range of the times and of the speed ratio,
+// against the goal of at least 0.9 of cat's speed.
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
@@ -19,13 +20,13 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kFileBytes = 4'000'000;
 
-// ANSI art: rows of 80 shaded blocks (code page 437) in changing colours, the cursor saved at the
-// top as drawings that come back to it do.
-std::string AnsiArt() {
+// ANSI art of at least `bytes` bytes (at least one row): rows of 80 shaded blocks (code page 437)
+// in changing colours, the cursor saved at the top as drawings that come back to it do.
+std::string AnsiArt(std::size_t bytes) {
   const char shades[] = {'\xB0', '\xB1', '\xB2', '\xDB'};
   std::string art = "\x1B[s";
-  for (int row = 0; art.size() < kFileBytes; ++row) {
-    for (int span = 0; span < 8; ++span) {
+  for (std::size_t row = 0; row == 0 || art.size() < bytes; ++row) {
+    for (std::size_t span = 0; span < 8; ++span) {
       art += "\x1B[1;3" + std::to_string((row + span) % 8) + "m";
       art.append(10, shades[(row + span) % 4]);
     }
@@ -35,31 +36,36 @@ std::string AnsiArt() {
 }
 
 struct Delivery {
-  double sendingSeconds = 0;  // from the first byte received to the last byte of the file
-  double wholeSeconds = 0;    // from the fork to the last byte of the file
+  double seconds = 0;  // from the fork to the last byte of the file
   std::size_t bytes = 0;
 };
 
 // Starts the program and reads what it sends up to the end of the block (the door's NUL) or of
 // the output (cat's end of file).
 Delivery Deliver(const bench::fs::path& dir, const std::vector<std::string>& args,
-                 bench::CallerOn on, bool isDoor) {
+                 bench::CallerOn on) {
   const Clock::time_point start = Clock::now();
   bench::Child child = bench::Start(dir, args, on);
   bench::CallerSide caller(child.caller);
-  caller.WaitForByte();
-  const Clock::time_point firstByte = Clock::now();
   Delivery delivery;
   delivery.bytes = caller.ReadBlock();
-  const Clock::time_point end = Clock::now();
-  delivery.sendingSeconds = std::chrono::duration<double>(end - firstByte).count();
-  delivery.wholeSeconds = std::chrono::duration<double>(end - start).count();
-  if (isDoor) {
+  delivery.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (on == bench::CallerOn::kDescriptor3) {  // the door then waits at the press-Enter prompt
     caller.WaitFor(bench::kPressEnterEnd);
     caller.Type("\r");
   }
   bench::Reap(child);
   return delivery;
+}
+
+struct Pair {
+  Delivery door, cat;
+};
+
+// The door and cat, one after the other, on the file of the session directory.
+Pair DeliverBoth(const bench::fs::path& dir, const std::string& door) {
+  return {Deliver(dir, {door, "door.cfg"}, bench::CallerOn::kDescriptor3),
+          Deliver(dir, {"/bin/cat", "show.txt"}, bench::CallerOn::kStandardIo)};
 }
 
 // The door's and cat's times run after run, and cat's time over the door's: the door's speed as
@@ -80,29 +86,31 @@ struct Times {
 };
 
 void MeasureShowFile(const std::string& door, int runs) {
-  const std::string art = AnsiArt();
-  const bench::fs::path dir = bench::MakeShowFileSession(art);
-  Times sending, whole;
-  Delivery fromDoor, fromCat;
+  const std::string art = AnsiArt(kFileBytes);
+  const bench::fs::path bigDir = bench::MakeShowFileSession(art);
+  const bench::fs::path oneLineDir = bench::MakeShowFileSession(AnsiArt(1));
+  Times whole, added;
+  Pair big;
   for (int run = 0; run < runs; ++run) {
-    fromDoor = Deliver(dir, {door, "door.cfg"}, bench::CallerOn::kDescriptor3, true);
-    fromCat = Deliver(dir, {"/bin/cat", "show.txt"}, bench::CallerOn::kStandardIo, false);
-    sending.Add(fromDoor.sendingSeconds, fromCat.sendingSeconds);
-    whole.Add(fromDoor.wholeSeconds, fromCat.wholeSeconds);
+    big = DeliverBoth(bigDir, door);
+    const Pair oneLine = DeliverBoth(oneLineDir, door);
+    whole.Add(big.door.seconds, big.cat.seconds);
+    added.Add(big.door.seconds - oneLine.door.seconds, big.cat.seconds - oneLine.cat.seconds);
   }
-  bench::fs::remove_all(dir);
+  bench::fs::remove_all(bigDir);
+  bench::fs::remove_all(oneLineDir);
 
   const double megabytes = static_cast<double>(art.size()) / 1e6;
   std::printf(
-      "ANSI file of %.1f MB as one block, %d runs, from the first byte received to the\n"
-      "last byte of the file:\n",
+      "ANSI file of %.1f MB as one block, %d runs, from the start of the program to the last"
+      "\nbyte of the file:\n",
       megabytes, runs);
-  sending.Print("(goal: 0.9 or more)");
-  std::printf("the same from the start of the program (the door's start-up included):\n");
   whole.Print("");
+  std::printf("the time the %.1f MB add (the time for a file of one line taken off):\n", megabytes);
+  added.Print("(goal: 0.9 or more)");
   std::printf(
       "bytes received: shunner %zu (screen codes, the file without its line ends), cat %zu\n",
-      fromDoor.bytes, fromCat.bytes);
+      big.door.bytes, big.cat.bytes);
 }
 
 }  // namespace
