@@ -2,9 +2,9 @@
 // (a cursor-movement code on its first line, so it goes whole as one block) on a socket, against
 // cat of the same file into the same kind of socket, both read by the same reader, run after run.
 // The time from the program's start to the last byte of the file; and the time the 4 MB add to
-// it, the time for a file of one line taken off, which leaves out each program's start-up and
-// the door's own work before the file; the median and range of the times and of the speed ratio,
-// against the goal of at least 0.9 of cat's speed.
+// it, the median time for a file of one line taken off, which leaves out each program's start-up
+// and the door's own work before the file; the median and range of the times and of the speed
+// ratio, against the goal of at least 0.9 of cat's speed.
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
@@ -89,16 +89,22 @@ void MeasureShowFile(const std::string& door, int runs) {
   const std::string art = AnsiArt(kFileBytes);
   const bench::fs::path bigDir = bench::MakeShowFileSession(art);
   const bench::fs::path oneLineDir = bench::MakeShowFileSession(AnsiArt(1));
-  Times whole, added;
+  Times whole, oneLine;
   Pair big;
   for (int run = 0; run < runs; ++run) {
     big = DeliverBoth(bigDir, door);
-    const Pair oneLine = DeliverBoth(oneLineDir, door);
+    const Pair small = DeliverBoth(oneLineDir, door);
     whole.Add(big.door.seconds, big.cat.seconds);
-    added.Add(big.door.seconds - oneLine.door.seconds, big.cat.seconds - oneLine.cat.seconds);
+    oneLine.Add(small.door.seconds, small.cat.seconds);
   }
   bench::fs::remove_all(bigDir);
   bench::fs::remove_all(oneLineDir);
+  // Against the median of the one-line runs: a start-up slowed by the shared machine in one run
+  // then changes one figure, not the difference of two.
+  Times added;
+  const double doorBase = bench::Median(oneLine.door), catBase = bench::Median(oneLine.cat);
+  for (int run = 0; run < runs; ++run)
+    added.Add(whole.door[run] - doorBase, whole.cat[run] - catBase);
 
   const double megabytes = static_cast<double>(art.size()) / 1e6;
   std::printf(
@@ -106,7 +112,8 @@ void MeasureShowFile(const std::string& door, int runs) {
       "\nbyte of the file:\n",
       megabytes, runs);
   whole.Print("");
-  std::printf("the time the %.1f MB add (the time for a file of one line taken off):\n", megabytes);
+  std::printf("the time the %.1f MB add (the median time for a file of one line taken off):\n",
+              megabytes);
   added.Print("(goal: 0.9 or more)");
   std::printf(
       "bytes received: shunner %zu (screen codes, the file without its line ends), cat %zu\n",
