@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-const std::string kClear = "\x1b[1;37;40m\x1b[2J";
+const std::string kClear = "\x1b[1;37;40m\x1b[2J\x1b[H";
 const std::string kFakeError = "COM Port Error: Returning to BBS!";
 const std::string kSysopNotice = "SysOp -- your user cannot see this.";
 const std::string kDate = "~~-~~-~~~~";
@@ -514,16 +514,6 @@ std::string NumberedLines(int n) {
   return text;
 }
 
-// BBS terminals home the cursor when they erase the screen, as ANSI.SYS did, and the door counts
-// on it; libvterm, like xterm, leaves the cursor where it was.
-std::string AsBbsTerminalTakesIt(std::string bytes) {
-  const std::string erase = "\x1b[2J";
-  for (std::size_t at = bytes.find(erase); at != std::string::npos;
-       at = bytes.find(erase, at + erase.size()))
-    bytes.insert(at + erase.size(), "\x1b[H");
-  return bytes;
-}
-
 // Where the n-th (1-based) occurrence of text ends in bytes, or npos.
 std::size_t EndOf(const std::string& bytes, const std::string& text, int n) {
   std::size_t at = 0;
@@ -543,7 +533,7 @@ class ScreenAsItStood {
   const CallerScreen& Upto(std::size_t end) {
     EXPECT_NE(end, std::string::npos);
     end = std::min(end, bytes_.size());
-    screen_.Feed(AsBbsTerminalTakesIt(bytes_.substr(fed_, end - fed_)));
+    screen_.Feed(bytes_.substr(fed_, end - fed_));
     fed_ = std::max(fed_, end);
     return screen_;
   }

@@ -2,10 +2,12 @@
 // notification armed: poll() on a descriptor, the real clock's sleep behind Delay, and the
 // local-key wait with and without a keyboard to poll, whether the signal comes during the wait or
 // just before it; and the sleeps that go on: through a signal that is no hang-up, and while the
-// notification is off (the hang-up sequence times DTR with Delay).
+// notification is off (the hang-up sequence times DTR with Delay). A caller whose connection
+// closes also ends a Delay.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,6 +22,7 @@
 #include "lintel/console.h"
 #include "lintel/serial_link.h"
 #include "platform/descriptor_io.h"
+#include "platform/fd_transport.h"
 
 namespace lintel {
 namespace {
@@ -142,6 +145,36 @@ TEST_F(HangUpWaitsTest, SleepsThatGoOn) {
   DisableCarrierLostEvent();
   EXPECT_GE(MsInterrupted(SIGHUP, RecordHangUp, [] { Delay(1); }), kDelayOneMs);
   EXPECT_EQ(ComCarrierLost(), 1);
+}
+
+TEST_F(HangUpWaitsTest, ACallerWhoseConnectionClosesEndsADelay) {
+  constexpr std::int64_t kDelayOneMs = 18 * 10000 / 182;
+  for (bool notificationOn : {true, false}) {
+    SCOPED_TRACE(notificationOn ? "notification on" : "notification off");
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    UseTransportFactory([&](Int16) { return std::make_unique<FdTransport>(pair[0], pair[0]); });
+    ArmedLink();
+    if (!notificationOn) DisableCarrierLostEvent();
+    std::thread caller([&] {
+      std::this_thread::sleep_for(50ms);
+      close(pair[1]);
+    });
+    auto start = std::chrono::steady_clock::now();
+    Delay(notificationOn ? 20 : 1);
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - start)
+                    .count();
+    caller.join();
+    if (notificationOn) {
+      EXPECT_LT(took, 1000);
+      EXPECT_TRUE(CarrierLostPending());
+    } else {
+      EXPECT_GE(took, kDelayOneMs);  // the hang-up sequence's timing is kept
+    }
+    ComClose();
+    close(pair[0]);
+  }
 }
 
 }  // namespace

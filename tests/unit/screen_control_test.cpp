@@ -43,14 +43,14 @@ struct ClearCase {
 
 TEST_F(ScreenControlTest, ClearScreenSendsTheClearStringOrAFormFeed) {
   const ClearCase cases[] = {
-      {kOn, 0, E("[1;37;40m") + E("[2J")},
-      {kOn, 4, E("[1;37;41m") + E("[2J")},
-      {kOn, 12, E("[1;37;41m") + E("[2J")},
-      {kOn, 17, E("[1;37;44m") + E("[2J")},
-      {kOn, 31, E("[1;37;47m") + E("[2J")},
-      {kOn, 32, E("[1;37;40m") + E("[2J")},
-      {kOn, 40, E("[1;37;40m") + E("[2J")},
-      {kOn, -3, E("[1;37;40m") + E("[2J")},
+      {kOn, 0, E("[1;37;40m") + E("[2J") + E("[H")},
+      {kOn, 4, E("[1;37;41m") + E("[2J") + E("[H")},
+      {kOn, 12, E("[1;37;41m") + E("[2J") + E("[H")},
+      {kOn, 17, E("[1;37;44m") + E("[2J") + E("[H")},
+      {kOn, 31, E("[1;37;47m") + E("[2J") + E("[H")},
+      {kOn, 32, E("[1;37;40m") + E("[2J") + E("[H")},
+      {kOn, 40, E("[1;37;40m") + E("[2J") + E("[H")},
+      {kOn, -3, E("[1;37;40m") + E("[2J") + E("[H")},
       {kOff, 4, "\f"},
       {1, 0, "\f"},
   };

@@ -208,6 +208,33 @@ TEST_F(ShowFileTest, CursorMovementAnywhereSendsTheFileAsOneBlock) {
   }
 }
 
+// Every kind of line end is taken out of the block and counted as a line, as line mode reads
+// them; the DOS end-of-file mark ends the text.
+TEST_F(ShowFileTest, BlockModeJoinsLinesOfEveryLineEnd) {
+  struct Case {
+    std::string file;
+    std::string joined;
+    Int16 lines;
+  } cases[] = {
+      {"\x1b[Aa\r\nb\nc\rd", "\x1b[Aabcd", 4},
+      {"\x1b[Aa\r\n\r\n", "\x1b[Aa", 2},
+      {"\x1b[A\r\r\n\n", "\x1b[A", 3},
+      {"\x1b[Aa\x1a\r\n\x1a", "\x1b[Aa", 1},
+      {"\x1b[Aa\x1a"
+       "b\r\n",
+       "\x1b[Aa\x1a"
+       "b",
+       1},
+  };
+  for (const Case& c : cases) {
+    dir.Write("ART.ANS", c.file);
+    line->sent.clear();
+    ShowFile("ART.ANS", 0, 0);
+    EXPECT_EQ(line->sent, "\x1b[1;1f\x1b[0m" + c.joined + '\0') << c.file;
+    EXPECT_EQ(Session.CursorRow, c.lines) << c.file;
+  }
+}
+
 // The local screen interprets the art through its console device: the movements place it.
 TEST_F(ShowFileTest, BlockModeShowsTheArtOnBothScreens) {
   dir.Write("ART.ANS", "\x1b[2;5HHi\r\n\x1b[AUp\r\n\x1b[4;1Hdone\r\n");

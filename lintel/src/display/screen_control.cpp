@@ -20,6 +20,7 @@ namespace {
 constexpr char kFormFeed = 12;
 constexpr std::uint8_t kFullBlock = 219;
 constexpr std::string_view kConsoleLineEnd = "\r\n";
+constexpr std::string_view kCursorHome = "\x1b[H";
 
 // Backgrounds 8-31 lose their bright and blink bits; 32 and above become black.
 Int16 NormalisedBackground(Int16 bg) {
@@ -51,7 +52,10 @@ void ClearScreen(Int16 bg) {
   Session.CursorRow = 1;
   Session.CursorCol = 1;
   Text clear = ClearString(NormalisedBackground(bg), "2J");
-  if (Session.LocalMode == 0) SendToCaller(Session.AnsiOn == kOn ? clear : Text(1, kFormFeed));
+  // ANSI.SYS and BBS terminals home the cursor when they erase the screen; xterm-like terminals
+  // leave it where it was, so the caller is told where home is.
+  if (Session.LocalMode == 0)
+    SendToCaller(Session.AnsiOn == kOn ? clear + Text(kCursorHome) : Text(1, kFormFeed));
   if (Session.ScreenOn == kOn) {
     ConsoleWriteAt(1, 1, clear + Text(kConsoleLineEnd));
     UpdateStatusLine();

@@ -54,17 +54,25 @@ bool MovesTheCursor(const Text& path) {
   return false;
 }
 
-// Block mode: the lines joined without their line ends, sent once with a NUL after them, and
-// written to the local screen's console device, which carries out the art's cursor movement.
-void ShowBlock(const Text& path) {
-  LineReader reader(path);
-  Text joined;
+// The number of lines of a text: each CR LF, LF or CR ends one, and text after the last line
+// end is one more.
+std::int64_t LineCount(std::string_view text) {
   std::int64_t lines = 0;
-  std::string_view line;
-  while (reader.Next(line)) {
-    joined += line;
-    ++lines;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+      ++lines;
   }
+  if (!text.empty() && text.back() != '\n' && text.back() != '\r') ++lines;
+  return lines;
+}
+
+// Block mode: the lines joined without their line ends, sent once with a NUL after them, and
+// written to the local screen's console device, which carries out the art's cursor movement. The
+// file is read into one buffer and its line ends taken out in place.
+void ShowBlock(const Text& path) {
+  Text joined = ReadText(path);
+  std::int64_t lines = LineCount(joined);
+  std::erase_if(joined, [](char c) { return c == '\r' || c == '\n'; });
   if (Session.ScreenOn == kOn) {
     Screen().ConsoleWrite(joined);
     Screen().ConsoleWrite(kLineEnd);

@@ -3,7 +3,9 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -29,12 +31,29 @@ class SystemClock final : public Clock {
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
   }
-  // A pending carrier-lost notification (a hang-up signal, before or during the sleep) ends the
-  // sleep: the door must not wait it out. Other signals are slept through.
+  // A pending carrier-lost notification ends the sleep: a hang-up signal, before or during it, or
+  // a caller whose connection closes meanwhile (the link is watched for that, not for bytes).
+  // Other signals are slept through, and so is a hang-up while the notification is switched off.
   void SleepMs(std::int64_t ms) override {
-    if (ms <= 0) return;
-    timespec left{static_cast<std::time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
-    while (!CarrierLostPending() && nanosleep(&left, &left) != 0 && errno == EINTR) {
+    std::int64_t deadline = MonotonicMs() + ms;
+    bool watchLink = true;
+    for (std::int64_t left = ms; left > 0 && !CarrierLostPending();
+         left = deadline - MonotonicMs()) {
+      int link = watchLink ? ComPollFd() : -1;
+      if (link < 0) {
+        timespec rest{static_cast<std::time_t>(left / 1000),
+                      static_cast<long>(left % 1000) * 1000000};
+        nanosleep(&rest, nullptr);
+        continue;
+      }
+      pollfd hangUp{link, POLLRDHUP, 0};
+      if (poll(&hangUp, 1, static_cast<int>(std::min<std::int64_t>(left, INT_MAX))) > 0 &&
+          (hangUp.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        // The link's own test raises the notification; when it cannot, the link would only
+        // wake the sleep again at once.
+        ComCharReady();
+        watchLink = false;
+      }
     }
   }
   // One poll() until input or the next whole second of the time of day; a signal (a hang-up)
