@@ -58,7 +58,8 @@ struct FakeLine {
   int opens = 0;
   int closes = 0;
   int lastPort = -1;
-  std::string dtrChanges;  // "0" and "1" for each SetDtr
+  std::string dtrChanges;      // "0" and "1" for each SetDtr
+  bool reopensOnReset = true;  // false: a descriptor the BBS handed down, paused by a reset
 };
 
 class FakeTransport final : public Transport {
@@ -72,6 +73,7 @@ class FakeTransport final : public Transport {
   void SetDtr(bool on) override;
   void Flush() override { line_->incoming.clear(); }
   int PollFd() const override { return -1; }
+  bool ReopensOnReset() const override { return line_->reopensOnReset; }
 
  private:
   std::shared_ptr<FakeLine> line_;

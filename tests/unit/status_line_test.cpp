@@ -234,9 +234,14 @@ TEST_F(StatusLineTest, MinutesLeftFollowsTheAdjustmentsAndNeverGoesNegative) {
   EXPECT_EQ(Session.MinutesLeft, 1);
 }
 
-TEST_F(StatusLineTest, MinutesLeftBeyondItsFieldIsAnOverflow) {
+TEST_F(StatusLineTest, MinutesLeftBeyondItsFieldStayAtTheLargest) {
+  // "Unlimited" time, and the sysop gives five minutes more.
   Session.MinutesAllowed = 32767;
   Session.TimeAdjust = -5;
+  UpdateStatusLine();
+  EXPECT_EQ(Session.MinutesLeft, 32767);
+  // Other fields still overflow: a log-on minute far outside the day.
+  Session.LogonMinute = -32000;
   try {
     UpdateStatusLine();
     FAIL() << "no overflow";

@@ -50,6 +50,12 @@ bool CarrierLostPending();
 // enabled. No second notification is handled while the handler runs.
 void ServiceCarrierLost();
 
+// The reset of a long pause: ComClose, `pauseSeconds` of Delay, then ComOpen with the same
+// arguments. A link on a descriptor the BBS handed down (stdio, fd:N, telnet:N) is paused and
+// resumed as it was instead, never closed.
+void ComReset(Int16 port, Int16 irq, Int16 dataBits, Int16 parity, Int32 speed, Int16 flowControl,
+              Int16 pauseSeconds);
+
 // Closes the link and forgets the notification state (program start, tests).
 void ResetSerialLink();
 

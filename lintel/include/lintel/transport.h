@@ -29,6 +29,10 @@ class Transport {
   virtual void Flush() = 0;
   // A descriptor to wait on with poll() for received bytes, or -1.
   virtual int PollFd() const = 0;
+  // Whether closing and opening again resets the line (a serial device). A connection the BBS
+  // handed down as a descriptor is only paused and resumed by a reset: it cannot be opened
+  // again, and closing it would lose what its protocol agreed.
+  virtual bool ReopensOnReset() const { return true; }
 };
 
 // Opens the transport for `comPort` as LINTEL_LINK says (see docs/sysop-guide.md). Raises a

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <memory>
 
+#include "lintel/clock.h"
 #include "lintel/transport.h"
 
 namespace lintel {
@@ -43,6 +44,18 @@ void ComOpen(Int16 port, Int16 /*irq*/, Int16 /*dataBits*/, Int16 /*parity*/, In
 
 void ComClose() {
   linkTransport.reset();
+}
+
+void ComReset(Int16 port, Int16 irq, Int16 dataBits, Int16 parity, Int32 speed, Int16 flowControl,
+              Int16 pauseSeconds) {
+  std::unique_ptr<Transport> paused;
+  if (linkTransport && !linkTransport->ReopensOnReset()) paused = std::move(linkTransport);
+  ComClose();
+  Delay(pauseSeconds);
+  if (paused)
+    linkTransport = std::move(paused);
+  else
+    ComOpen(port, irq, dataBits, parity, speed, flowControl);
 }
 
 void ComSendString(std::string_view text) {

@@ -31,7 +31,9 @@ void ComputeMinutes() {
   Session.MinutesUsed = CheckedInt16(used);
   std::int64_t left = static_cast<std::int64_t>(Session.MinutesAllowed) - Session.TimeAdjust -
                       Session.DoorMinutes - Session.MinutesUsedExtra;
-  Session.MinutesLeft = left < 1 ? Int16{0} : CheckedInt16(left);
+  // Given time on top of an "unlimited" 32767 minutes is still unlimited, not an overflow.
+  Session.MinutesLeft =
+      static_cast<Int16>(std::clamp<std::int64_t>(left < 1 ? 0 : left, 0, INT16_MAX));
 }
 
 // Writes text from (row, col) in the writer's colour, cut off after column 80; returns the

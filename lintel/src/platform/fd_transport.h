@@ -25,6 +25,7 @@ class FdTransport final : public Transport {
   void SetDtr(bool on) override;
   void Flush() override;
   int PollFd() const override { return closed_ ? -1 : readFd_; }
+  bool ReopensOnReset() const override { return false; }
 
  private:
   // Puts `fd` in raw mode when it is a terminal.

@@ -110,9 +110,13 @@ void LocalScreen::NextLine(std::uint8_t fill) {
   wrapPending_ = false;
 }
 
+// The version grows only when the cursor moved, so that the input routine's placing of the
+// cursor on every pass draws nothing while the door waits.
 void LocalScreen::Locate(int row, int col) {
+  int oldRow = cursorRow_;
+  int oldCol = cursorCol_;
   MoveCursor(row, col);
-  Touch();
+  if (cursorRow_ != oldRow || cursorCol_ != oldCol) Touch();
 }
 
 void LocalScreen::SetColour(int fg, int bg) {

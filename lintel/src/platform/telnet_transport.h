@@ -22,6 +22,7 @@ class TelnetTransport final : public Transport {
   void SetDtr(bool on) override { connection_->SetDtr(on); }
   void Flush() override;
   int PollFd() const override { return connection_->PollFd(); }
+  bool ReopensOnReset() const override { return false; }
 
  private:
   std::unique_ptr<Transport> connection_;

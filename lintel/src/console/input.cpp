@@ -1,0 +1,288 @@
+// The input routine: one loop of passes over the caller's link and the sysop's keyboard. Each
+// pass runs the watch, refreshes the status line at seconds 0 and 30, tests the carrier, takes at
+// most one byte and one key, and hands the key to the sysop key dispatch. A pass that took
+// nothing sleeps until a byte, a key or the next second of the clock, which is the only moment
+// at which any of the pass's checks can come out differently.
+#include "lintel/input.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "lintel/clock.h"
+#include "lintel/console.h"
+#include "lintel/door.h"
+#include "lintel/output.h"
+#include "lintel/screen_control.h"
+#include "lintel/serial_link.h"
+#include "lintel/status_line.h"
+#include "lintel/sysop.h"
+
+namespace lintel {
+
+namespace {
+
+constexpr int kSecondsPerDay = 86400;
+constexpr int kNoByte = -1;
+constexpr char kBackspace = 8;
+constexpr char kReturn = 13;
+constexpr unsigned char kFirstPrintable = 32;
+constexpr unsigned char kLastAscii = 127;
+// A text holds at most this many characters; the wrapped lines and the line being typed together
+// never grow past it, so a caller who types without end cannot use up the door's memory.
+constexpr std::size_t kMaxTextLength = 32767;
+// While bytes keep coming without a pause, the sysop's terminal is still brought up to date this
+// often.
+constexpr std::int64_t kPresentEveryMs = 100;
+
+// The game words of the caller's letters H, P, K and M.
+const char* GameWordOf(unsigned char byte) {
+  switch (byte) {
+    case 'H':
+      return "UP";
+    case 'P':
+      return "DOWN";
+    case 'K':
+      return "LEFT";
+    case 'M':
+      return "RIGHT";
+    default:
+      return nullptr;
+  }
+}
+
+// One call's own state: the lines word wrap moved off the screen (the text typed is exactly
+// these followed by InputText) and what the call started with.
+class LineEditor {
+ public:
+  LineEditor(Int16 maxLength, Int16 fg, Int16 bg, Int16 autoReturn, Int16 echo)
+      : maxLength_(maxLength),
+        fg_(fg),
+        bg_(bg),
+        autoReturn_(autoReturn),
+        echo_(echo),
+        startColumn_(Session.CursorCol) {}
+
+  // The erase of the character before the cursor, on both screens; a backspace that empties a
+  // continuation line lands at the end of the line above, after the blank where it was cut.
+  void Backspace() {
+    if (!Session.InputText.empty()) {
+      EraseOne();
+      Session.InputText.pop_back();
+      Screen().Locate(Session.CursorRow, Session.CursorCol);
+      Screen().SetCursorVisible(true);
+    }
+    if (Session.InputText.empty() && !wrapped_.empty()) RecallLine();
+  }
+
+  // A printable character typed on either side; true when it finishes the input.
+  bool Type(char ch) {
+    Session.LastActivity = SecondsOfDay();
+    Session.RawText = 1;
+    std::size_t length = Session.InputText.size() + wrappedLength_;
+    if ((autoReturn_ == 0 && static_cast<std::int64_t>(length) == maxLength_) ||
+        length >= kMaxTextLength) {
+      ShowText("", 15, 0, 0, 1, 0, 0, 0, 0, 0);  // a bell to the caller; the key is dropped
+      return false;
+    }
+    if (echo_ == 1) ShowText(Text(1, ch), fg_, bg_, 0, 0, 0, 0, 0, 0, 0);
+    Session.RawText = 0;
+    Session.InputText += ch;
+    if (Session.CursorCol >= 80) Wrap();
+    length = Session.InputText.size() + wrappedLength_;
+    return maxLength_ > 0 && autoReturn_ == 1 && static_cast<std::int64_t>(length) >= maxLength_;
+  }
+
+  // The whole text: the wrapped lines in front of what InputText holds.
+  void Join() {
+    Text whole;
+    for (const Text& line : wrapped_) whole += line;
+    Session.InputText = whole + Session.InputText;
+  }
+
+ private:
+  void EraseOne() {
+    if (Session.ScreenOn == kOn) {
+      LocalBackspace(Session.CursorRow, Session.CursorCol);
+    } else if (Session.CursorCol > 1) {
+      --Session.CursorCol;
+    } else if (Session.CursorRow > 1) {
+      --Session.CursorRow;
+      Session.CursorCol = 80;
+    }
+    if (Session.LocalMode == 0) {
+      ComSendString(Text(1, kBackspace) + Session.SpaceChar + Text(1, kBackspace));
+      ServiceCarrierLost();
+    }
+  }
+
+  void RecallLine() {
+    Session.InputText = wrapped_.back();
+    wrapped_.pop_back();
+    wrappedLength_ -= Session.InputText.size();
+    std::int64_t column =
+        static_cast<std::int64_t>(Session.InputText.size()) + (wrapped_.empty() ? startColumn_ : 1);
+    Session.CursorCol = static_cast<Int16>(std::min<std::int64_t>(column, INT16_MAX));
+    --Session.CursorRow;
+    ShowText("", 15, 0, 0, 0, Session.CursorRow, Session.CursorCol, 0, 0, 0);
+  }
+
+  // The last word moves to the next row when the line holds a blank; the text stays as typed.
+  void Wrap() {
+    std::size_t blank = Session.InputText.rfind(' ');
+    if (blank == Text::npos) return;
+    std::size_t cut = blank + 1;
+    Text tail = Session.InputText.substr(cut);
+    wrapped_.push_back(Session.InputText.substr(0, cut));
+    wrappedLength_ += cut;
+    Session.CursorCol = static_cast<Int16>(Session.CursorCol - tail.size());
+    Session.RawText = 1;
+    ShowText(Text(tail.size(), ' '), fg_, bg_, 0, 0, Session.CursorRow, Session.CursorCol, 1, 0, 0);
+    Session.RawText = 1;
+    ShowText(tail, fg_, bg_, 0, 0, Session.CursorRow, Session.CursorCol, 0, 0, 0);
+    Session.InputText = tail;
+  }
+
+  Int16 maxLength_;
+  Int16 fg_;
+  Int16 bg_;
+  Int16 autoReturn_;
+  Int16 echo_;
+  Int16 startColumn_;
+  std::vector<Text> wrapped_;
+  std::size_t wrappedLength_ = 0;
+};
+
+// The status line and the minutes left are brought up to date once at second 0 and once at
+// second 30 of each minute, however many passes see that second.
+class HalfMinuteRefresh {
+ public:
+  void Pass(Int32 now) {
+    if (now % 30 != 0) {
+      done_ = false;
+      return;
+    }
+    if (!done_) UpdateStatusLine();
+    done_ = true;
+  }
+
+ private:
+  bool done_ = false;
+};
+
+// Seconds since `start` on the clock of the day, across midnight.
+Int32 SecondsSince(Int32 start) {
+  Int32 waited = SecondsOfDay() - start;
+  return waited < 0 ? waited + kSecondsPerDay : waited;
+}
+
+// Sleeps until something can happen: a byte from the caller, a key, the next second.
+void WaitForNextEvent() {
+  PresentScreen();
+  std::array<int, 2> fds{Session.LocalMode == 0 ? ComPollFd() : -1, LocalKeyboardFd()};
+  TheClock().WaitForInput(fds);
+}
+
+void Finish(LineEditor& editor) {
+  if (Session.SkipInputNewline == 1)
+    Session.SkipInputNewline = 0;
+  else
+    NewLines(1);
+  editor.Join();
+}
+
+}  // namespace
+
+Text LocalKeyText(std::uint16_t code) {
+  if (code > 0xFF) return Text{'\0', static_cast<char>(code >> 8)};
+  return Text(1, static_cast<char>(code));
+}
+
+void KeyCode(const Text& keyText) {
+  Text padded = keyText + Text(2, '\0');
+  auto low = static_cast<std::uint8_t>(padded[0]);
+  auto high = static_cast<std::uint8_t>(padded[1]);
+  Session.LastKeyCode = static_cast<Int16>(static_cast<std::uint16_t>(high << 8 | low));
+}
+
+void GetInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoReturn,
+              const Text& prompt, Int16 row, Int16 col, Int16 echo) {
+  Screen().SetCursorVisible(true);
+  Session.InputText.clear();
+  Session.LastActivity = SecondsOfDay();
+  const Int32 startSeconds = SecondsOfDay();
+  LineEditor editor(maxLength, fg, bg, autoReturn, echo);
+  ShowText(prompt, fg, bg, 0, 0, row, col, 0, 0, 0);
+  HalfMinuteRefresh refresh;
+  std::int64_t presentedAt = TheClock().MonotonicMs();
+
+  for (;;) {
+    CheckTimeouts(Session.LastActivity);
+    refresh.Pass(SecondsOfDay());
+    ServiceCarrierLost();
+    if (Session.LocalMode == 0 && ComCarrierLost() == 1) HandleCarrierLoss();
+    if (Session.HangupEndsSession == 0 && Session.CarrierGone == 1) return;
+    // A local key is taken first; a byte from the caller then waits in the link for the next
+    // pass, so neither is lost and an extended key never meets a typed character.
+    std::optional<std::uint16_t> key = ReadLocalKey();
+    int remote = kNoByte;
+    if (!key && Session.LocalMode == 0) {
+      Int16 byte = ComReadByte();
+      if (byte != 0) remote = byte;
+    }
+    Text localKey = key ? LocalKeyText(*key) : Text();
+
+    const char* gameWord = remote != kNoByte && Session.GameKeys == 1
+                               ? GameWordOf(static_cast<unsigned char>(remote))
+                               : nullptr;
+    if (gameWord) {
+      Session.InputText = gameWord;
+      Finish(editor);
+      return;
+    }
+    // An extended key starts with NUL, so only a character key can be one of these.
+    auto typed = static_cast<unsigned char>(remote != kNoByte ? remote : localKey[0]);
+    if (remote != kNoByte || key) {
+      if (typed == kBackspace) {
+        editor.Backspace();
+      } else if (typed == kReturn) {
+        Finish(editor);
+        return;
+      } else if (typed >= kFirstPrintable && (Session.AllowHighAscii != 0 || typed <= kLastAscii)) {
+        if (editor.Type(static_cast<char>(typed))) {
+          Finish(editor);
+          return;
+        }
+      }
+    }
+    if (key) {
+      Session.LastActivity = SecondsOfDay();
+      KeyCode(localKey);
+      switch (DispatchSysopKey(Session.LastKeyCode)) {
+        case KeyOutcome::kContinue:
+          break;
+        case KeyOutcome::kFinish:
+          Finish(editor);
+          return;
+        case KeyOutcome::kReturnNow:
+          return;
+      }
+    }
+    if (timeLimit != 0 && SecondsSince(startSeconds) > std::llabs(timeLimit)) {
+      Session.InputText = "-1";
+      return;
+    }
+    if (remote == kNoByte && !key) {
+      WaitForNextEvent();
+      presentedAt = TheClock().MonotonicMs();
+    } else if (TheClock().MonotonicMs() - presentedAt >= kPresentEveryMs) {
+      PresentScreen();
+      presentedAt = TheClock().MonotonicMs();
+    }
+  }
+}
+
+}  // namespace lintel

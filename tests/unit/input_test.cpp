@@ -1,0 +1,306 @@
+// The input routine with the virtual clock, the fake line and scripted local keys: its ways out,
+// echo, backspace across a wrapped line, the length limits, game words, the bytes it refuses,
+// the time limit, the half-minute refresh, and how a local key and a caller's byte share a pass.
+#include "lintel/input.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "fakes.h"
+#include "lintel/clock.h"
+#include "lintel/door.h"
+#include "lintel/files.h"
+#include "lintel/serial_link.h"
+#include "lintel/status_line.h"
+
+namespace lintel {
+namespace {
+
+constexpr std::uint16_t kUp = 0x4800;
+constexpr std::uint16_t kF8 = 0x4200;
+
+// A remote ANSI caller started from a DOOR.SYS as BBS software starts the door, with an hour
+// left, the local screen on and nothing sent yet.
+class InputTest : public testing::FrameworkTest {
+ protected:
+  void SetUp() override {
+    FrameworkTest::SetUp();
+    dir.Write("DOOR.SYS", testing::ReadFixture("realworld/synchronet/DOOR.SYS"));
+    dir.Write("DOOR.CFG", JoinCrLf({"door.sys", "Test BBS", "Sam", "Sysop"}));
+    Session.DoorName = "Test";
+    Session.IdleLimit = 240;
+    Session.CommandTail = "DOOR.CFG";
+    StartUp();
+    CloseConfigFile();
+    Session.AnsiOn = kOn;
+    Session.ColourOn = kOff;
+    Session.MinutesAllowed = 60;
+    Session.TimeAdjust = 0;
+    Session.MinutesUsedExtra = 0;
+    UpdateStatusLine();
+    line->sent.clear();
+  }
+  void TearDown() override {
+    ComClose();
+    FrameworkTest::TearDown();
+  }
+
+  void CallerTypes(const std::string& bytes) {
+    for (unsigned char byte : bytes) line->incoming.push_back(byte);
+  }
+  void CallerTypesAfter(std::int64_t ms, const std::string& bytes) {
+    clock.After(ms, [this, bytes] { CallerTypes(bytes); });
+  }
+  void SysopTypes(const std::vector<std::uint16_t>& codes) {
+    for (std::uint16_t code : codes) keys->push_back(code);
+  }
+  // One line, echoed, no limits: GetInput as a door asks for a name.
+  void ReadLine(Int16 maxLength = 0, Int16 autoReturn = 1) {
+    GetInput(maxLength, 0, 10, 0, autoReturn, "", 0, 0, 1);
+  }
+  std::string Row(int row) { return Trim(Screen().RowText(row)); }
+};
+
+TEST_F(InputTest, KeyCodeIsTheFirstByteLowAndTheSecondHigh) {
+  struct Case {
+    std::string text;
+    Int16 code;
+  } cases[] = {
+      {"", 0}, {"A", 65}, {std::string("\0H", 2), 0x4800}, {"\x1b", 27}, {"AB", 0x4241},
+  };
+  for (const Case& c : cases) {
+    KeyCode(c.text);
+    EXPECT_EQ(Session.LastKeyCode, c.code) << c.text;
+  }
+  EXPECT_EQ(LocalKeyText(kUp), std::string("\0H", 2));
+  EXPECT_EQ(LocalKeyText('x'), "x");
+}
+
+TEST_F(InputTest, WaysOut) {
+  struct Case {
+    const char* name;
+    std::string caller;
+    std::vector<std::uint16_t> sysop;
+    Int16 maxLength, autoReturn, gameKeys, chatActive;
+    Int32 timeLimit;
+    std::string text;
+    bool newLine;
+  } cases[] = {
+      {"caller's Enter", "abc\r", {}, 0, 1, 0, 0, 0, "abc", true},
+      {"sysop's Enter", "", {'h', 'i', 13}, 0, 1, 0, 0, 0, "hi", true},
+      {"length reached", "abcdef", {}, 3, 1, 0, 0, 0, "abc", true},
+      // The word replaces the line being typed.
+      {"caller's game word", "aH", {}, 0, 1, 1, 0, 0, "UP", true},
+      {"game words off", "H\r", {}, 0, 1, 0, 0, 0, "H", true},
+      {"sysop's arrow as a game word", "", {'a', kUp}, 0, 1, 2, 0, 0, "UP", true},
+      {"time limit", "ab", {}, 0, 1, 0, 0, 10, "-1", false},
+      {"sysop's ESC in chat", "", {'x', 27}, 0, 1, 0, 1, 0, "\x1b", false},
+      {"caller's ESC in chat is nothing", "\x1b\r", {}, 0, 1, 0, 1, 0, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    line->sent.clear();
+    Session.GameKeys = c.gameKeys;
+    Session.ChatActive = c.chatActive;
+    CallerTypes(c.caller);
+    SysopTypes(c.sysop);
+    GetInput(c.maxLength, c.timeLimit, 10, 0, c.autoReturn, "", 0, 0, 0);
+    EXPECT_EQ(Session.InputText, c.text);
+    EXPECT_EQ(line->sent.find("\r\n") != std::string::npos, c.newLine) << line->sent;
+    line->incoming.clear();
+    keys->clear();
+  }
+}
+
+TEST_F(InputTest, EchoesRawAndSkipsTheNewLineOnce) {
+  CallerTypes("5%*\r");
+  Session.SkipInputNewline = 1;
+  GetInput(0, 0, 10, 0, 1, "Name? ", 5, 1, 1);
+  EXPECT_EQ(Session.InputText, "5%*");
+  EXPECT_EQ(Session.SkipInputNewline, 0);
+  EXPECT_EQ(Row(5), "Name? 5%*");
+  EXPECT_EQ(line->sent.find("\r\n"), std::string::npos);
+  CallerTypes("\r");
+  ReadLine();
+  EXPECT_NE(line->sent.find("\r\n"), std::string::npos);
+}
+
+TEST_F(InputTest, NoEchoShowsNothingTyped) {
+  CallerTypes("secret\r");
+  GetInput(0, 0, 10, 0, 1, "", 3, 1, 0);
+  EXPECT_EQ(Session.InputText, "secret");
+  EXPECT_EQ(line->sent.find("secret"), std::string::npos);
+  EXPECT_EQ(Row(3), "");
+}
+
+TEST_F(InputTest, FullTextRefusesKeysWithABell) {
+  struct Case {
+    Int16 maxLength;
+    std::string typed;
+    std::string text;
+    int bells;
+  } cases[] = {
+      {5, "abcdefg\r", "abcde", 2},
+      {5, "abcdef\bx\r", "abcdx", 1},
+      {0, "ab\r", "", 2},
+  };
+  for (const Case& c : cases) {
+    line->sent.clear();
+    CallerTypes(c.typed);
+    ReadLine(c.maxLength, 0);
+    EXPECT_EQ(Session.InputText, c.text) << c.typed;
+    EXPECT_EQ(std::count(line->sent.begin(), line->sent.end(), '\a'), c.bells) << c.typed;
+  }
+}
+
+TEST_F(InputTest, HighBytesAreDroppedUnlessAllowedAnd127IsAText) {
+  CallerTypes(std::string("a\xc8\x7f\x01\n\0b\r", 8));
+  ReadLine();
+  EXPECT_EQ(Session.InputText,
+            "a\x7f"
+            "b");
+  Session.AllowHighAscii = 1;
+  CallerTypes("a\xc8\r");
+  ReadLine();
+  EXPECT_EQ(Session.InputText, "a\xc8");
+}
+
+TEST_F(InputTest, WordWrapIsDisplayOnlyAndBackspaceGoesBackUp) {
+  Session.CursorRow = 5;
+  Session.CursorCol = 1;
+  std::string typed = std::string(70, 'a') + " " + std::string(12, 'b');
+  CallerTypes(typed);
+  clock.After(2000, [&] {
+    EXPECT_EQ(Session.CursorRow, 6);
+    EXPECT_EQ(Row(5), std::string(70, 'a'));
+    EXPECT_EQ(Row(6), std::string(12, 'b'));
+    CallerTypes(std::string(13, '\b'));
+  });
+  clock.After(3000, [&] {
+    // Twelve erase the moved word; the thirteenth lands after the blank on the row above.
+    EXPECT_EQ(Session.CursorRow, 5);
+    EXPECT_EQ(Session.CursorCol, 71);
+    CallerTypes("\r");
+  });
+  ReadLine();
+  EXPECT_EQ(Session.InputText, std::string(70, 'a'));
+}
+
+TEST_F(InputTest, WrappedTextComesBackAsTyped) {
+  Session.CursorCol = 1;
+  std::string typed;
+  for (int word = 0; word < 60; ++word) typed += "word" + std::to_string(word) + " ";
+  CallerTypes(typed + "\r");
+  ReadLine();
+  EXPECT_EQ(Session.InputText, typed);
+}
+
+TEST_F(InputTest, ALineWithoutBlanksStaysAtColumn80) {
+  Session.CursorRow = 4;
+  Session.CursorCol = 1;
+  CallerTypes(std::string(79, 'x') + "123456\r");
+  ReadLine();
+  EXPECT_EQ(Session.InputText, std::string(79, 'x') + "123456");
+  EXPECT_EQ(Row(4), std::string(79, 'x') + "6");
+  EXPECT_EQ(Row(5), "");
+}
+
+TEST_F(InputTest, TheTextStopsGrowingAtItsLargestSize) {
+  CallerTypes(std::string(40000, 'x') + "\r");
+  ReadLine();
+  EXPECT_EQ(Session.InputText.size(), 32767u);
+}
+
+TEST_F(InputTest, TimeLimitGivesUpAfterMoreThanItsSeconds) {
+  Int32 start = SecondsOfDay();
+  GetInput(0, -10, 10, 0, 1, "", 0, 0, 1);
+  EXPECT_EQ(Session.InputText, "-1");
+  EXPECT_EQ(SecondsOfDay() - start, 11);
+  EXPECT_EQ(line->sent, "\x1b[1;1f\x1b[0m");  // the empty prompt's position, no new line
+}
+
+TEST_F(InputTest, StatusLineRefreshesOnceAtSecondsZeroAndThirty) {
+  clock.Set({1994, 12, 20, 13, 5, 59});
+  Session.DoorStartMinute = MinuteOfDay(TimeText());
+  std::vector<Int16> seen;
+  auto forget = [&] { Session.MinutesLeft = 7; };
+  forget();
+  clock.After(1200, [&] {  // 13:06:00.2, after the refresh at second 0
+    seen.push_back(Session.MinutesLeft);
+    forget();
+    CallerTypes("a");  // another pass within second 0
+  });
+  clock.After(1600, [&] { seen.push_back(Session.MinutesLeft); });
+  clock.After(31500, [&] {  // 13:06:30.5
+    seen.push_back(Session.MinutesLeft);
+    CallerTypes("\r");
+  });
+  ReadLine();
+  EXPECT_EQ(seen, (std::vector<Int16>{59, 7, 59}));
+}
+
+TEST_F(InputTest, LocalKeyAndCallerByteInOnePassAreBothTaken) {
+  CallerTypes("b\r");
+  SysopTypes({'a', kUp});
+  ReadLine();
+  EXPECT_EQ(Session.InputText, "ab");
+  EXPECT_EQ(Session.TimeAdjust, -5);
+}
+
+TEST_F(InputTest, ExtendedLocalKeyIsNeverText) {
+  SysopTypes({0x3B00, 0x4F00, 'z', 13});  // F1 and End do nothing
+  ReadLine();
+  EXPECT_EQ(Session.InputText, "z");
+}
+
+TEST_F(InputTest, CallerBytesNeverReachTheSysopKeys) {
+  // ESC [ A, ESC O P, Alt-X as ESC x, a NUL and an H (scan code of Up): text at most.
+  CallerTypes(std::string("\x1b[A\x1bOP\x1bx\0H\x1b\r", 13));
+  Int16 level = Session.SecurityLevel;
+  ReadLine();
+  EXPECT_EQ(Session.TimeAdjust, 0);
+  EXPECT_EQ(Session.SecurityLevel, level);
+  EXPECT_EQ(Session.InputText, "[AOPxH");
+}
+
+TEST_F(InputTest, ReturnsAtOnceAfterTheCarrierWentWhenTheDoorGoesOn) {
+  Session.HangupEndsSession = 0;
+  CallerTypes("ab");
+  clock.After(1500, [&] { line->carrier = false; });
+  ReadLine();
+  EXPECT_EQ(Session.InputText, "ab");
+  EXPECT_EQ(Session.CarrierGone, 1);
+  EXPECT_EQ(Session.LocalMode, 1);
+  ReadLine();
+  EXPECT_EQ(Session.InputText, "");
+}
+
+TEST_F(InputTest, SessionEndsInsideOnHangUpAndOnF8) {
+  clock.After(2500, [&] { line->carrier = false; });
+  EXPECT_EQ(ExitCodeOf([&] { ReadLine(); }), 0);
+  EXPECT_EQ(line->sent.find("Thank you"), std::string::npos);
+  EXPECT_LE(clock.MonotonicMs(), 3000);
+}
+
+TEST_F(InputTest, F8EndsTheCallWithTheFarewell) {
+  SysopTypes({kF8});
+  EXPECT_EQ(ExitCodeOf([&] { ReadLine(); }), 0);
+  EXPECT_NE(line->sent.find("Thank you for using"), std::string::npos);
+}
+
+TEST_F(InputTest, HangUpSignalEndsTheWaitAtOnce) {
+  clock.After(4000, [] { RaiseCarrierLost(); });
+  EXPECT_EQ(ExitCodeOf([&] { ReadLine(); }), 0);
+  EXPECT_EQ(clock.MonotonicMs(), 4000);
+}
+
+TEST_F(InputTest, WaitsOncePerSecondWhenNothingHappens) {
+  GetInput(0, 30, 10, 0, 1, "", 0, 0, 1);
+  EXPECT_EQ(Session.InputText, "-1");
+  // One wait for each second, none in between.
+  EXPECT_EQ(clock.Waits(), 31);
+}
+
+}  // namespace
+}  // namespace lintel
