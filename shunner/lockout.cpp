@@ -6,12 +6,13 @@
 #include "lintel/clock.h"
 #include "lintel/console.h"
 #include "lintel/door.h"
-#include "lintel/errors.h"
 #include "lintel/files.h"
 #include "lintel/item_reader.h"
 #include "lintel/output.h"
+#include "lintel/prompts.h"
 #include "lintel/screen_control.h"
 #include "lintel/session.h"
+#include "lintel/show_file.h"
 
 namespace shunner {
 
@@ -73,11 +74,12 @@ void SysopLine(const Text& text) {
   lintel::EndSession("N");
 }
 
-// The sysop's text file needs the framework's file display, which this build does not have: the
-// door ends through the error trap rather than show nothing.
+// The sysop's text file from the top of the screen, with no pause of its own: the press-Enter
+// prompt follows it, and the caller goes back to the BBS.
 [[noreturn]] void ShowSysopFile(const Text& path) {
-  lintel::RaiseError(lintel::kIllegalFunctionCall, 0,
-                     "showing the text file " + path + " (sysop.cfg mode C) is not available");
+  lintel::ShowFile(path, 0, 0);
+  lintel::PressEnter();
+  lintel::EndSession("N");
 }
 
 }  // namespace

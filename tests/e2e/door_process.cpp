@@ -1,21 +1,27 @@
-// Starting the built door as a child process and collecting what it sends to the caller and to
-// the sysop's pseudo-terminal.
+// Starting the built door as a child process, playing the script of caller and sysop steps, and
+// collecting what it sends to the caller and to the sysop's pseudo-terminal and which files it
+// writes.
 #include "door_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <stdexcept>
+
+#include "caller_screen.h"
 
 extern char** environ;
 
@@ -23,8 +29,12 @@ namespace lintel::testing {
 
 namespace {
 
+using SteadyClock = std::chrono::steady_clock;
+
 constexpr int kPollMs = 50;
 constexpr auto kDrainAfterExit = std::chrono::seconds(5);
+constexpr int kRows = 25;
+constexpr int kCols = 80;
 
 [[noreturn]] void Fail(const std::string& what) {
   throw std::runtime_error(what + ": " + std::strerror(errno));
@@ -61,13 +71,106 @@ struct Pty {
       Fail("cannot open a pseudo-terminal");
     slavePath = ptsname(master.fd);
     winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
+    size.ws_row = kRows;
+    size.ws_col = kCols;
     ioctl(master.fd, TIOCSWINSZ, &size);
     slave.fd = open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (slave.fd < 0) Fail("cannot open " + slavePath);
     SetNonBlocking(master.fd);
   }
+};
+
+// What one side received, kept in the three forms a step can wait on, with the marks from which
+// on a step looks.
+class Received {
+ public:
+  Received(std::string& bytes, bool utf8) : bytes_(bytes), screen_(kRows, kCols, utf8) {}
+
+  void Take(std::string_view chunk) {
+    bytes_.append(chunk);
+    for (char c : chunk) TakeText(c);
+    screen_.Feed(chunk);
+  }
+
+  void Mark() {
+    bytesMark_ = bytes_.size();
+    textMark_ = text_.size();
+    screen_.ForgetWritten();
+  }
+
+  bool Shows(const std::string& what, Seen seen) const {
+    switch (seen) {
+      case Seen::kText:
+        return text_.find(what, textMark_) != std::string::npos;
+      case Seen::kScreen:
+        return screen_.ShowsWritten(what);
+      case Seen::kBytes:
+        return bytes_.find(what, bytesMark_) != std::string::npos;
+    }
+    return false;
+  }
+
+ private:
+  // The text form drops NULs and ANSI sequences: ESC and one byte, or ESC "[" up to its final.
+  void TakeText(char c) {
+    auto byte = static_cast<unsigned char>(c);
+    switch (state_) {
+      case State::kPlain:
+        if (byte == 27)
+          state_ = State::kEscape;
+        else if (byte != 0)
+          text_ += c;
+        return;
+      case State::kEscape:
+        state_ = byte == '[' ? State::kSequence : State::kPlain;
+        return;
+      case State::kSequence:
+        if (byte >= 0x40 && byte <= 0x7E) state_ = State::kPlain;
+        return;
+    }
+  }
+
+  enum class State { kPlain, kEscape, kSequence };
+  std::string& bytes_;
+  std::size_t bytesMark_ = 0;
+  std::string text_;
+  std::size_t textMark_ = 0;
+  State state_ = State::kPlain;
+  CallerScreen screen_;
+};
+
+// Bytes for a descriptor that may not take them all at once (a megabyte typed in one go).
+class Outbox {
+ public:
+  Outbox(int fd, bool socket) : fd_(fd), socket_(socket) {}
+
+  void Add(const std::string& bytes) {
+    pending_ += bytes;
+    Flush();
+  }
+
+  // Writes what the descriptor takes now; a door that has gone takes nothing more.
+  void Flush() {
+    while (!pending_.empty() && fd_ >= 0) {
+      ssize_t n = socket_ ? send(fd_, pending_.data(), pending_.size(), MSG_NOSIGNAL)
+                          : write(fd_, pending_.data(), pending_.size());
+      if (n > 0) {
+        pending_.erase(0, static_cast<std::size_t>(n));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno != EAGAIN) pending_.clear();
+      return;
+    }
+  }
+
+  bool Waiting() const { return !pending_.empty() && fd_ >= 0; }
+  void Stop() { fd_ = -1; }
+
+ private:
+  int fd_;
+  bool socket_;
+  std::string pending_;
 };
 
 std::map<std::string, std::string> DoorEnvironment(const DoorProcess& run, const Pty& pty) {
@@ -122,12 +225,12 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 }
 
 // Reads what waits on fd into `into`; false once the other side has closed.
-bool ReadAvailable(int fd, std::string& into) {
+bool ReadAvailable(int fd, const std::function<void(std::string_view)>& into) {
   char buffer[4096];
   for (;;) {
     ssize_t n = read(fd, buffer, sizeof buffer);
     if (n > 0) {
-      into.append(buffer, static_cast<std::size_t>(n));
+      into(std::string_view(buffer, static_cast<std::size_t>(n)));
       continue;
     }
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
@@ -140,103 +243,215 @@ void RecordStatus(int status, DoorOutcome& outcome) {
   if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
 }
 
-// Collects bytes until the door has exited and closed the link, or the deadline passes.
-// `onceAnswered` runs once, when the caller has received the first bytes or the door has exited.
-void Collect(pid_t pid, const DoorProcess& run, int caller, int diagnostics, Pty& pty,
-             const std::function<void()>& onceAnswered, DoorOutcome& outcome) {
-  using Clock = std::chrono::steady_clock;
-  auto deadline = Clock::now() + run.timeout;
-  bool exited = false;
-  bool answered = false;
-  bool diagnosticsOpen = true;
-  while (!(exited && outcome.callerSawEnd && !diagnosticsOpen)) {
-    if (Clock::now() > deadline) {
-      if (!exited) {
-        kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        RecordStatus(status, outcome);
-        outcome.timedOut = true;
+// Counts the writes of the files in the door's directory: a descriptor closed after it changed
+// the file, or a file renamed into place. A descriptor opened for writing and closed unchanged
+// (a test of whether the file may be written) does not count.
+class FileWatch {
+ public:
+  explicit FileWatch(const std::filesystem::path& directory)
+      : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_.fd < 0 ||
+        inotify_add_watch(fd_.fd, directory.c_str(), IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO) < 0)
+      Fail("cannot watch " + directory.string());
+  }
+  int PollFd() const { return fd_.fd; }
+
+  void Read(std::map<std::string, int>& written) {
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+      ssize_t n = read(fd_.fd, buffer, sizeof buffer);
+      if (n <= 0) return;
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        if (event->len == 0) continue;
+        std::string name = event->name;
+        if (event->mask & IN_MODIFY) changed_.insert(name);
+        if ((event->mask & IN_CLOSE_WRITE) && changed_.erase(name) > 0) ++written[name];
+        if (event->mask & IN_MOVED_TO) ++written[name];
       }
-      break;
-    }
-    pollfd fds[3] = {{caller, POLLIN, 0}, {diagnostics, POLLIN, 0}, {pty.master.fd, POLLIN, 0}};
-    if (outcome.callerSawEnd) fds[0].fd = -1;
-    if (!diagnosticsOpen) fds[1].fd = -1;
-    poll(fds, 3, kPollMs);
-    if (!outcome.callerSawEnd)
-      outcome.callerSawEnd = !ReadAvailable(caller, outcome.callerReceived);
-    if (diagnosticsOpen) diagnosticsOpen = ReadAvailable(diagnostics, outcome.diagnostics);
-    if (pty.master.fd >= 0) ReadAvailable(pty.master.fd, outcome.sysopReceived);
-    int status = 0;
-    if (!exited && waitpid(pid, &status, WNOHANG) == pid) {
-      exited = true;
-      RecordStatus(status, outcome);
-      deadline = std::min(deadline, Clock::now() + kDrainAfterExit);
-    }
-    if (!answered && (!outcome.callerReceived.empty() || exited)) {
-      answered = true;
-      onceAnswered();
     }
   }
-  if (pty.master.fd >= 0) ReadAvailable(pty.master.fd, outcome.sysopReceived);
-}
+
+ private:
+  Fd fd_;
+  std::set<std::string> changed_;
+};
+
+// One run of the door: its descriptors, the script's progress and the outcome.
+class DoorRun {
+ public:
+  explicit DoorRun(const DoorProcess& run) : run_(run) {}
+
+  DoorOutcome Run() {
+    Prepare();
+    Start();
+    caller_->Add(run_.callerTypes);
+    Collect();
+    if (run_.link == CallerLink::kTerminal)
+      tcgetattr(callerPty_.master.fd, &outcome_.terminalAfter);
+    return std::move(outcome_);
+  }
+
+ private:
+  void Prepare() {
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) Fail("socketpair");
+    callerSocket_.fd = pair[0];
+    doorEnd_.fd = pair[1];
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) Fail("pipe");
+    diagnostics_.fd = pipeFds[0];
+    diagnosticsEnd_.fd = pipeFds[1];
+    devNull_.fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+    fileWatch_.emplace(run_.directory);
+    if (run_.sysopTerminal) sysopPty_.Open();
+    if (run_.link == CallerLink::kTerminal) {
+      callerPty_.Open();
+      if (tcgetattr(callerPty_.slave.fd, &outcome_.terminalBefore) != 0) Fail("tcgetattr");
+    }
+    callerFd_ = run_.link == CallerLink::kTerminal ? callerPty_.master.fd : callerSocket_.fd;
+    SetNonBlocking(callerFd_);
+    caller_.emplace(callerFd_, run_.link != CallerLink::kTerminal);
+    sysop_.emplace(sysopPty_.master.fd, false);
+  }
+
+  void Start() {
+    std::vector<std::string> argStrings{run_.program.string()};
+    argStrings.insert(argStrings.end(), run_.args.begin(), run_.args.end());
+    std::vector<std::string> envStrings = EnvironmentStrings(DoorEnvironment(run_, sysopPty_));
+    std::vector<char*> argv = Pointers(argStrings);
+    std::vector<char*> envp = Pointers(envStrings);
+    pid_ = fork();
+    if (pid_ < 0) Fail("fork");
+    if (pid_ == 0)
+      ExecDoor(run_, doorEnd_.fd, callerPty_.slavePath.c_str(), diagnosticsEnd_.fd, devNull_.fd,
+               argv.data(), envp.data());
+    doorEnd_.Close();
+    diagnosticsEnd_.Close();
+    SetNonBlocking(diagnostics_.fd);
+  }
+
+  // Collects bytes and plays the script until the door has exited and closed the link, or the
+  // deadline passes.
+  void Collect() {
+    auto deadline = SteadyClock::now() + run_.timeout;
+    while (!(exited_ && outcome_.callerSawEnd && !diagnosticsOpen_)) {
+      if (SteadyClock::now() > deadline) {
+        if (!exited_) Kill();
+        break;
+      }
+      Wait();
+      ReadEverything();
+      int status = 0;
+      if (!exited_ && waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        RecordStatus(status, outcome_);
+        if (hungUpAt_)
+          outcome_.exitAfterHangUp = std::chrono::duration_cast<std::chrono::milliseconds>(
+              SteadyClock::now() - *hungUpAt_);
+        deadline = std::min(deadline, SteadyClock::now() + kDrainAfterExit);
+      }
+      if (!answered_ && (!outcome_.callerReceived.empty() || exited_)) OnceAnswered();
+      PlaySteps();
+      caller_->Flush();
+      sysop_->Flush();
+    }
+    ReadEverything();
+    fileWatch_->Read(outcome_.filesWritten);
+  }
+
+  void Wait() {
+    pollfd fds[5] = {{outcome_.callerSawEnd ? -1 : callerFd_, POLLIN, 0},
+                     {diagnosticsOpen_ ? diagnostics_.fd : -1, POLLIN, 0},
+                     {sysopPty_.master.fd, POLLIN, 0},
+                     {fileWatch_->PollFd(), POLLIN, 0},
+                     {-1, POLLOUT, 0}};
+    if (caller_->Waiting()) fds[0].events |= POLLOUT;
+    if (sysop_->Waiting()) fds[4].fd = sysopPty_.master.fd;
+    poll(fds, 5, kPollMs);
+  }
+
+  void ReadEverything() {
+    if (!outcome_.callerSawEnd)
+      outcome_.callerSawEnd =
+          !ReadAvailable(callerFd_, [this](std::string_view bytes) { callerSide_.Take(bytes); });
+    if (diagnosticsOpen_)
+      diagnosticsOpen_ = ReadAvailable(
+          diagnostics_.fd, [this](std::string_view bytes) { outcome_.diagnostics.append(bytes); });
+    if (sysopPty_.master.fd >= 0)
+      ReadAvailable(sysopPty_.master.fd,
+                    [this](std::string_view bytes) { sysopSide_.Take(bytes); });
+    fileWatch_->Read(outcome_.filesWritten);
+  }
+
+  void Kill() {
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    RecordStatus(status, outcome_);
+    outcome_.timedOut = true;
+  }
+
+  // Once the door has sent the caller its first bytes, or has exited.
+  void OnceAnswered() {
+    answered_ = true;
+    callerPty_.slave.Close();  // the door holds the terminal now: its end is the caller's end
+    caller_->Add(run_.callerTypesOnceAnswered);
+    if (run_.signalOnceAnswered != 0) kill(pid_, run_.signalOnceAnswered);
+  }
+
+  void PlaySteps() {
+    while (outcome_.stepsDone < run_.steps.size()) {
+      const DoorStep& step = run_.steps[outcome_.stepsDone];
+      const Received& side = step.on == Side::kCaller ? callerSide_ : sysopSide_;
+      if (!step.waitFor.empty() && !side.Shows(step.waitFor, step.seen)) return;
+      callerSide_.Mark();
+      sysopSide_.Mark();
+      Act(step);
+      ++outcome_.stepsDone;
+    }
+  }
+
+  void Act(const DoorStep& step) {
+    caller_->Add(step.callerTypes);
+    sysop_->Add(step.sysopTypes);
+    if (step.signal != 0 && !exited_) kill(pid_, step.signal);
+    if (step.hangUp) HangUp();
+  }
+
+  void HangUp() {
+    caller_->Stop();
+    callerPty_.slave.Close();
+    if (run_.link == CallerLink::kTerminal)
+      callerPty_.master.Close();
+    else
+      callerSocket_.Close();
+    callerFd_ = -1;
+    outcome_.callerSawEnd = true;
+    hungUpAt_ = SteadyClock::now();
+  }
+
+  const DoorProcess& run_;
+  DoorOutcome outcome_;
+  Fd callerSocket_, doorEnd_, diagnostics_, diagnosticsEnd_, devNull_;
+  std::optional<FileWatch> fileWatch_;
+  Pty sysopPty_, callerPty_;
+  int callerFd_ = -1;
+  pid_t pid_ = -1;
+  std::optional<Outbox> caller_, sysop_;
+  Received callerSide_{outcome_.callerReceived, false};
+  Received sysopSide_{outcome_.sysopReceived, true};
+  bool exited_ = false;
+  bool answered_ = false;
+  bool diagnosticsOpen_ = true;
+  std::optional<SteadyClock::time_point> hungUpAt_;
+};
 
 }  // namespace
 
 DoorOutcome RunDoorProcess(const DoorProcess& run) {
-  int pair[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) Fail("socketpair");
-  Fd callerSocket(pair[0]);
-  Fd doorEnd(pair[1]);
-  int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC) != 0) Fail("pipe");
-  Fd diagnostics(pipeFds[0]);
-  Fd diagnosticsEnd(pipeFds[1]);
-  Fd devNull(open("/dev/null", O_RDWR | O_CLOEXEC));
-  Pty pty;
-  if (run.sysopTerminal) pty.Open();
-  DoorOutcome outcome;
-  Pty callerPty;
-  if (run.link == CallerLink::kTerminal) {
-    callerPty.Open();
-    if (tcgetattr(callerPty.slave.fd, &outcome.terminalBefore) != 0) Fail("tcgetattr");
-  }
-  int caller = run.link == CallerLink::kTerminal ? callerPty.master.fd : callerSocket.fd;
-
-  std::vector<std::string> argStrings{run.program.string()};
-  argStrings.insert(argStrings.end(), run.args.begin(), run.args.end());
-  std::vector<std::string> envStrings = EnvironmentStrings(DoorEnvironment(run, pty));
-  std::vector<char*> argv = Pointers(argStrings);
-  std::vector<char*> envp = Pointers(envStrings);
-
-  pid_t pid = fork();
-  if (pid < 0) Fail("fork");
-  if (pid == 0)
-    ExecDoor(run, doorEnd.fd, callerPty.slavePath.c_str(), diagnosticsEnd.fd, devNull.fd,
-             argv.data(), envp.data());
-  doorEnd.Close();
-  diagnosticsEnd.Close();
-  SetNonBlocking(caller);
-  SetNonBlocking(diagnostics.fd);
-  // A socket is written without SIGPIPE, in case the door has closed it already.
-  auto type = [&](const std::string& bytes) {
-    if (bytes.empty()) return;
-    if (run.link == CallerLink::kTerminal)
-      (void)!write(caller, bytes.data(), bytes.size());
-    else
-      (void)!send(caller, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-  };
-  type(run.callerTypes);
-
-  auto onceAnswered = [&] {
-    callerPty.slave.Close();  // the door holds the terminal now: its end is the caller's end
-    type(run.callerTypesOnceAnswered);
-    if (run.signalOnceAnswered != 0) kill(pid, run.signalOnceAnswered);
-  };
-  Collect(pid, run, caller, diagnostics.fd, pty, onceAnswered, outcome);
-  if (run.link == CallerLink::kTerminal) tcgetattr(callerPty.master.fd, &outcome.terminalAfter);
-  return outcome;
+  return DoorRun(run).Run();
 }
 
 }  // namespace lintel::testing

@@ -1,8 +1,9 @@
 // Runs the built door as a child process, the way BBS software starts it: in a given directory,
 // with given arguments and environment, the caller on a socket (inherited as descriptor 3, or as
 // standard input and output) or on a cooked pseudo-terminal, the sysop's console headless or on a
-// pseudo-terminal. Collects every byte the caller and the local console received until the door
-// exits.
+// pseudo-terminal. A script of steps plays the caller and the sysop: each waits until a text has
+// appeared on one side, then types, signals or hangs up. Collects every byte the caller and the
+// local console received, and the files the door wrote, until the door exits.
 #pragma once
 
 #include <termios.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,33 @@ enum class CallerLink {
   // A pseudo-terminal in its cooked settings on standard input and output, and the door's
   // controlling terminal (the door leads its own session), LINTEL_LINK=stdio.
   kTerminal,
+};
+
+// The caller's end of the link, or the sysop's terminal.
+enum class Side { kCaller, kSysop };
+
+// How a step sees that its text has appeared. Only what arrived after the previous step acted
+// counts, so a prompt still standing from before does not answer a step that waits for the next.
+enum class Seen {
+  // In the bytes received, with ANSI escape sequences and NULs left out (what a caller's screen
+  // shows of a line the door sent in one piece, colour changes or not).
+  kText,
+  // On the side's screen (libvterm, 80 x 25; UTF-8 for the sysop), where at least one of the
+  // text's cells was written: robust against curses, which writes only the cells that changed.
+  kScreen,
+  kBytes,  // in the bytes received as they are (telnet negotiation)
+};
+
+// One step of a script: wait, then act, in the order of the fields. Every field has its default
+// written out, so a step is written with designated initializers naming only what it needs.
+struct DoorStep {
+  std::string waitFor{};  // empty: act at once
+  Side on = Side::kCaller;
+  Seen seen = Seen::kText;
+  std::string callerTypes{};  // sent by the caller
+  std::string sysopTypes{};   // typed on the sysop's terminal
+  int signal = 0;             // sent to the door, 0 for none
+  bool hangUp = false;        // the caller's side closed (the socket, or the terminal's master)
 };
 
 struct DoorProcess {
@@ -37,6 +66,7 @@ struct DoorProcess {
   // types then, and a signal sent to the door from outside (0 for none).
   std::string callerTypesOnceAnswered;
   int signalOnceAnswered = 0;
+  std::vector<DoorStep> steps;       // played in order, from the start
   bool sysopTerminal = false;        // a pseudo-terminal of 80 x 25 as LINTEL_CONSOLE (TERM=xterm)
   std::chrono::seconds timeout{60};  // then the door is killed
 };
@@ -45,10 +75,16 @@ struct DoorOutcome {
   int exitCode = -1;           // the exit status, -1 when the door did not exit by itself
   int signal = 0;              // the signal that ended it, 0 when none
   bool timedOut = false;       // killed after the timeout
-  bool callerSawEnd = false;   // the caller's side of the link reached end of file
+  bool callerSawEnd = false;   // the caller's side of the link reached end of file, or hung up
   std::string callerReceived;  // every byte sent to the caller
   std::string sysopReceived;   // every byte written to the pseudo-terminal, if one was given
   std::string diagnostics;     // the door's standard error (and output, when not the link)
+  std::size_t stepsDone = 0;   // steps that acted; the rest waited in vain
+  // From a step's hang-up to the door's exit (within the 50 ms the driver polls at).
+  std::optional<std::chrono::milliseconds> exitAfterHangUp;
+  // Files of the door's directory by name: how many times each was changed through a descriptor
+  // and closed, or renamed into place (a safe replace counts once, under the file's own name).
+  std::map<std::string, int> filesWritten;
   // For CallerLink::kTerminal: the terminal's settings before the door started and after it
   // ended.
   termios terminalBefore{};

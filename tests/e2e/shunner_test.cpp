@@ -20,6 +20,7 @@ namespace lintel::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 const std::string kClear = "\x1b[1;37;40m\x1b[2J";
 const std::string kFakeError = "COM Port Error: Returning to BBS!";
@@ -329,7 +330,7 @@ TEST_F(ShunnerEndToEnd, EveryWayOutGivesTheCallersTerminalItsSettingsBack) {
     int signal;  // sent from outside once the link is open
     int endedBy;
   } cases[] = {
-      {"error report", "C,WARN.ANS\r\n", 0, 0},
+      {"error report", "C\r\n", 0, 0},
       {"hang-up signal", "S\r\n", SIGHUP, 0},
       {"fatal signal", "S\r\n", SIGQUIT, SIGQUIT},
   };
@@ -491,18 +492,31 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"LogIsAFifo", "", "S", 75, 0, true, "shunner.log"}),
     CaseName<FailureCase>);
 
-// Mode C shows the sysop's file; this build cannot show files yet, so the door logs the lock-out,
-// writes the flag file and ends through the error log instead.
-TEST_F(ShunnerEndToEnd, ModeCEndsThroughTheErrorLogAfterTheLockOut) {
+// --- Mode C: the sysop's file for a listed caller -------------------------------------------
+
+const std::string kEnterPrompt = "Press <ENTER> to Continue";
+
+// Mode C shows the sysop's file from the top of the screen, then the press-Enter prompt; the
+// caller's key ends the session as always.
+TEST_F(ShunnerEndToEnd, ModeCShowsTheFileThenWaitsForEnter) {
   WriteSession("Joe Caller", "c,WARN.ANS\r\n", "Joe Caller\r\n");
-  dir.Write("WARN.ANS", "Go away.\r\n");
-  DoorOutcome outcome = Run();
+  dir.Write("warn.ans", "Go away.\r\nAnd stay away.\r\n");
+  DoorProcess run;
+  run.args = {"door.cfg"};
+  run.steps = {{.waitFor = kEnterPrompt, .callerTypes = "\r"}};
+  DoorOutcome outcome = RunProcess(run);
+
   EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
-  EXPECT_TRUE(FitsPicture(dir.Read("LINTEL.ERR"),
-                          "Lintel: ERROR #  5  in Line 0  ON " + kDate + " AT " + kTime + "\r\n"))
-      << dir.Read("LINTEL.ERR");
+  EXPECT_EQ(outcome.stepsDone, 1u);
+  EXPECT_NE(outcome.callerReceived.find("Go away.\0\r\nAnd stay away.\0\r\n"s), std::string::npos);
+  CallerScreen screen;
+  screen.Feed(outcome.callerReceived);
+  EXPECT_EQ(screen.Row(1), "Go away.");
+  EXPECT_EQ(screen.Row(2), "And stay away.");
+  EXPECT_EQ(screen.Row(23), "");  // the prompt leaves no trace
   ExpectLockOutFiles("Joe Caller");
-  EXPECT_EQ(dir.Read("DOOR.SYS"), doorSys);
+  ExpectDoorSysRewritten(dir.Read("DOOR.SYS"), "Joe Caller");
+  EXPECT_FALSE(Exists("LINTEL.ERR"));
 }
 
 // A drop file that a crashed BBS left empty: "Input Past End" at the format's location, no

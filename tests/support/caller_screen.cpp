@@ -42,12 +42,22 @@ void AppendUtf8(std::string& text, std::uint32_t ch) {
 
 }  // namespace
 
-CallerScreen::CallerScreen(int rows, int cols, bool utf8) : rows_(rows), cols_(cols), utf8_(utf8) {
+CallerScreen::CallerScreen(int rows, int cols, bool utf8)
+    : rows_(rows),
+      cols_(cols),
+      utf8_(utf8),
+      written_(static_cast<std::size_t>(rows * cols), false) {
   vt_ = vterm_new(rows, cols);
   vterm_set_utf8(vt_, utf8 ? 1 : 0);
   screen_ = vterm_obtain_screen(vt_);
   static VTermScreenCallbacks callbacks{};
   callbacks.bell = &CallerScreen::OnBell;
+  // Without a moverect callback, libvterm reports scrolled cells as damage too.
+  callbacks.damage = [](VTermRect rect, void* user) {
+    static_cast<CallerScreen*>(user)->MarkWritten(rect.start_row, rect.end_row, rect.start_col,
+                                                  rect.end_col);
+    return 1;
+  };
   vterm_screen_set_callbacks(screen_, &callbacks, this);
   // Like the terminals it stands for, it has the alternate screen that curses programs use.
   vterm_screen_enable_altscreen(screen_, 1);
@@ -63,20 +73,31 @@ int CallerScreen::OnBell(void* user) {
   return 1;
 }
 
+void CallerScreen::MarkWritten(int startRow, int endRow, int startCol, int endCol) {
+  for (int row = startRow; row < endRow; ++row) {
+    for (int col = startCol; col < endCol; ++col)
+      written_[static_cast<std::size_t>(row * cols_ + col)] = true;
+  }
+}
+
 void CallerScreen::Feed(std::string_view bytes) {
   vterm_input_write(vt_, bytes.data(), bytes.size());
 }
 
+std::string CallerScreen::CellText(int row, int col) const {
+  VTermScreenCell cell = CellAt(screen_, row, col);
+  std::uint32_t ch = cell.chars[0] ? cell.chars[0] : ' ';
+  std::string text;
+  if (utf8_)
+    AppendUtf8(text, ch);
+  else
+    text += static_cast<char>(ch);
+  return text;
+}
+
 std::string CallerScreen::Row(int row) const {
   std::string text;
-  for (int col = 1; col <= cols_; ++col) {
-    VTermScreenCell cell = CellAt(screen_, row, col);
-    std::uint32_t ch = cell.chars[0] ? cell.chars[0] : ' ';
-    if (utf8_)
-      AppendUtf8(text, ch);
-    else
-      text += static_cast<char>(ch);
-  }
+  for (int col = 1; col <= cols_; ++col) text += CellText(row, col);
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
@@ -105,6 +126,30 @@ int CallerScreen::Background(int row, int col) const {
 
 bool CallerScreen::Blinking(int row, int col) const {
   return CellAt(screen_, row, col).attrs.blink != 0;
+}
+
+void CallerScreen::ForgetWritten() {
+  written_.assign(written_.size(), false);
+}
+
+bool CallerScreen::ShowsWritten(std::string_view text) const {
+  if (text.empty()) return false;
+  for (int row = 1; row <= rows_; ++row) {
+    // The row's text with the column of each of its bytes.
+    std::string line;
+    std::vector<int> columnOf;
+    for (int col = 1; col <= cols_; ++col) {
+      std::string cell = CellText(row, col);
+      line += cell;
+      columnOf.insert(columnOf.end(), cell.size(), col);
+    }
+    for (std::size_t at = line.find(text); at != std::string::npos; at = line.find(text, at + 1)) {
+      for (std::size_t i = at; i < at + text.size(); ++i) {
+        if (written_[static_cast<std::size_t>((row - 1) * cols_ + columnOf[i] - 1)]) return true;
+      }
+    }
+  }
+  return false;
 }
 
 int CallerScreen::CursorRow() const {

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct VTerm;
 struct VTermScreen;
@@ -30,15 +31,23 @@ class CallerScreen {
   int Bells() const { return bells_; }
   int CursorRow() const;
   int CursorCol() const;
+  // Forgets which cells were written so far; ShowsWritten looks only at cells written after.
+  void ForgetWritten();
+  // Whether a row shows text (UTF-8 on a UTF-8 screen) with at least one of its cells written
+  // since ForgetWritten: text that appeared anew, or changed, rather than text left standing.
+  bool ShowsWritten(std::string_view text) const;
 
  private:
   static int OnBell(void* user);
+  void MarkWritten(int startRow, int endRow, int startCol, int endCol);  // 0-based, ends excluded
+  std::string CellText(int row, int col) const;
   VTerm* vt_;
   VTermScreen* screen_;
   int rows_;
   int cols_;
   bool utf8_;
   int bells_ = 0;
+  std::vector<bool> written_;  // rows x cols, row-major
 };
 
 }  // namespace lintel::testing

@@ -1,5 +1,5 @@
-// ShowText and NewLines: the bytes each kind of caller receives, the tracked cursor, and what the
-// local screen shows.
+// ShowText, NewLines and SendMusic: the bytes each kind of caller receives, the tracked cursor,
+// and what the local screen shows.
 #include "lintel/output.h"
 
 #include <gtest/gtest.h>
@@ -276,6 +276,26 @@ TEST_F(NewLinesTest, LocalLineEndsGoThroughTheScreenWriter) {
   EXPECT_EQ(Screen().RowText(21).substr(0, 3), "top");
   EXPECT_EQ(Session.CursorRow, 23);
   EXPECT_EQ(line->sent, "");
+}
+
+// ANSI music: ESC "[M", the music, SO, as one string to the caller; nothing locally.
+TEST_F(OutputTest, SendMusicFramesTheMusicForTheCallerOnly) {
+  Session.ScreenOn = kOn;
+  Screen().PutCell(5, 5, 'x', 0x07);
+  const std::pair<Text, Text> cases[] = {{"T120 O3 C E G", E("[MT120 O3 C E G\x0e")},
+                                         {"", E("[M\x0e")}};
+  for (const auto& [music, expected] : cases) {
+    line->sent.clear();
+    SendMusic(music);
+    EXPECT_EQ(line->sent, expected) << music;
+  }
+  Session.LocalMode = 1;
+  line->sent.clear();
+  SendMusic("C");
+  EXPECT_EQ(line->sent, "");
+  EXPECT_EQ(Screen().RowText(5), Text(4, ' ') + "x" + Text(75, ' '));
+  EXPECT_EQ(Session.CursorRow, 1);
+  EXPECT_EQ(Session.CursorCol, 1);
 }
 
 }  // namespace

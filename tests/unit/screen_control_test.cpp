@@ -1,5 +1,5 @@
-// Clearing both screens, clearing to the end of a line, the screen save, the attribute byte,
-// local backspace, and the big-letter banner.
+// Clearing both screens, clearing to the end of a line, blanking a field, the screen save, the
+// attribute byte, local backspace, and the big-letter banner.
 #include "lintel/screen_control.h"
 
 #include <gtest/gtest.h>
@@ -297,6 +297,42 @@ TEST_F(BannerTest, ErrorBannerClearsRingsAndParksTheCursor) {
   EXPECT_EQ(Screen().RowText(24), Text(80, 'x'));  // the status rows lie outside the window
   EXPECT_EQ(Screen().CursorRow(), 20);
   EXPECT_EQ(Screen().CursorCol(), 20);
+}
+
+struct BlankFieldCase {
+  Int16 row, rightCol, width;
+  int firstBlank, lastBlank;  // the columns blanked; none when firstBlank > lastBlank
+};
+
+// A field of a screen full of "#" is blanked on both sides, the cursor left at its start.
+TEST_F(ScreenControlTest, BlankFieldBlanksTheColumnsEndingAtRightColAndReturnsToTheStart) {
+  const BlankFieldCase cases[] = {
+      {5, 40, 10, 31, 40}, {3, 10, 15, 1, 10}, {23, 80, 80, 1, 80},
+      {9, 20, 1, 20, 20},  {9, 20, 0, 21, 20}, {9, 20, -5, 21, 20},
+  };
+  Session.ScreenOn = kOn;
+  for (const BlankFieldCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.row << "," << c.rightCol << "," << c.width);
+    FillScreen('#');
+    testing::CallerScreen caller;
+    for (int row = 1; row <= 23; ++row)
+      caller.Feed(E("[" + std::to_string(row) + ";1f") + Text(80, '#'));
+    line->sent.clear();
+    BlankField(c.row, c.rightCol, c.width);
+    caller.Feed(line->sent);
+    Text expected = Text(80, '#');
+    if (c.firstBlank <= c.lastBlank)
+      expected.replace(c.firstBlank - 1, c.lastBlank - c.firstBlank + 1,
+                       c.lastBlank - c.firstBlank + 1, ' ');
+    EXPECT_EQ(Screen().RowText(c.row), expected);
+    EXPECT_EQ(caller.Row(c.row), expected.substr(0, expected.find_last_not_of(' ') + 1));
+    EXPECT_EQ(Screen().RowText(c.row == 23 ? 22 : c.row + 1), Text(80, '#'));
+    EXPECT_EQ(Session.CursorRow, c.row);
+    EXPECT_EQ(Session.CursorCol, c.firstBlank);
+    EXPECT_EQ(caller.CursorRow(), c.row);
+    EXPECT_EQ(caller.CursorCol(), c.firstBlank);
+    EXPECT_EQ(Screen().CursorCol(), c.firstBlank);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The output primitive: ShowText and NewLines write the caller's side through the serial link
 // and the local side through the console device, and keep the tracked cursor (CursorRow,
-// CursorCol) that both sides share.
+// CursorCol) that both sides share; SendMusic sends ANSI music to the caller alone.
 #include "lintel/output.h"
 
 #include <algorithm>
@@ -19,6 +19,7 @@ constexpr Int16 kLastRow = 23;
 constexpr Int16 kLastCol = 80;
 constexpr std::string_view kCrLf = "\r\n";
 constexpr char kBell = 7;
+constexpr char kShiftOut = 14;  // ends an ANSI music string
 
 Int16 Clamped(std::int64_t value, Int16 low, Int16 high) {
   return static_cast<Int16>(std::clamp<std::int64_t>(value, low, high));
@@ -97,6 +98,10 @@ void NewLines(Int16 n) {
   }
   if (Session.ScreenOn == kOn) PresentScreen();
   Session.CursorCol = 1;
+}
+
+void SendMusic(const Text& music) {
+  if (Session.LocalMode == 0) SendToCaller("\x1b[M" + music + kShiftOut);
 }
 
 }  // namespace lintel

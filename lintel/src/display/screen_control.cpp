@@ -1,8 +1,10 @@
-// Operations on the screen as a whole: clearing both screens or the rest of a line, saving the
-// local text screen, big block letters and the "ERROR!" notice, local backspace, and the PC
-// attribute byte. Everything but the two clears acts on the local screen model only.
+// Operations on the screen as a whole: clearing both screens or the rest of a line, blanking a
+// field, saving the local text screen, big block letters and the "ERROR!" notice, local
+// backspace, and the PC attribute byte. Everything but the two clears and the field blank acts on
+// the local screen model only.
 #include "lintel/screen_control.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "lintel/colour_codes.h"
@@ -68,6 +70,14 @@ void ClearToEol(Int16 row, Int16 col, Int16 bg) {
   ShowText("", 0, 0, 0, 0, Session.CursorRow, Session.CursorCol, 0, 0, 0);
   Screen().Locate(Session.CursorRow, Session.CursorCol);
   PresentScreen();
+}
+
+void BlankField(Int16 row, Int16 rightCol, Int16 width) {
+  // A negative width blanks nothing, rather than asking for an impossible string.
+  width = std::clamp<Int16>(width, 0, std::max<Int16>(rightCol, 0));
+  auto start = static_cast<Int16>(rightCol - width + 1);
+  ShowText(Text(static_cast<std::size_t>(width), ' '), 15, 0, 0, 0, row, start, 0, 0, 0);
+  ShowText("", 15, 0, 0, 0, row, start, 0, 0, 0);
 }
 
 void ScreenSave(SavedScreen& buffer, Int16 page, Int16 fast) {

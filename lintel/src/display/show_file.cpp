@@ -1,0 +1,145 @@
+// ShowFile: a text file shown to the caller and on the local screen. A file with ANSI cursor
+// movement is sent whole, as one block, since its lines depend on each other; any other file line
+// by line, 21 lines a page with the paging prompt between pages. Block mode holds the file, line
+// mode one line at a time.
+#include "lintel/show_file.h"
+
+#include <algorithm>
+#include <limits>
+#include <string_view>
+
+#include "lintel/clock.h"
+#include "lintel/console.h"
+#include "lintel/files.h"
+#include "lintel/output.h"
+#include "lintel/prompts.h"
+#include "lintel/screen_control.h"
+#include "lintel/serial_link.h"
+
+namespace lintel {
+
+namespace {
+
+constexpr Int16 kLinesPerPage = 21;
+constexpr Int16 kNotFoundSeconds = 2;
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kCallerLineEnd{"\0\r\n", 3};  // NUL, then CR LF
+constexpr char kEsc = 27;
+constexpr std::string_view kMovementFinals = "ABCDS";
+
+void SendToCaller(std::string_view bytes) {
+  ComSendString(bytes);
+  ServiceCarrierLost();
+}
+
+// Whether the line holds ESC "[" and then A, B, C, D (cursor up, down, forward, back) or S (save
+// cursor), in either case. A count between them (ESC "[5A") does not count.
+bool HasCursorMovement(std::string_view line) {
+  for (std::size_t at = line.find(kEsc); at != std::string_view::npos;
+       at = line.find(kEsc, at + 1)) {
+    if (at + 2 < line.size() && line[at + 1] == '[' &&
+        kMovementFinals.find(UpperAscii(line[at + 2])) != std::string_view::npos)
+      return true;
+  }
+  return false;
+}
+
+// The first pass: reads lines until one moves the cursor, or the file ends.
+bool MovesTheCursor(const Text& path) {
+  LineReader reader(path);
+  std::string_view line;
+  while (reader.Next(line)) {
+    if (HasCursorMovement(line)) return true;
+  }
+  return false;
+}
+
+// Block mode: the lines joined without their line ends, sent once with a NUL after them, and
+// written to the local screen's console device, which carries out the art's cursor movement.
+void ShowBlock(const Text& path) {
+  LineReader reader(path);
+  Text joined;
+  std::int64_t lines = 0;
+  std::string_view line;
+  while (reader.Next(line)) {
+    joined += line;
+    ++lines;
+  }
+  if (Session.ScreenOn == kOn) {
+    Screen().ConsoleWrite(joined);
+    Screen().ConsoleWrite(kLineEnd);
+    PresentScreen();
+  }
+  if (Session.LocalMode == 0) {
+    joined += '\0';
+    SendToCaller(joined);
+  }
+  // The row is meaningless past 23 (the next positioning clamps it); it is held at the
+  // field's limit rather than overflow on a file of more lines than that.
+  Session.CursorRow =
+      static_cast<Int16>(std::min<std::int64_t>(lines, std::numeric_limits<Int16>::max()));
+}
+
+// One line as it is: on the local screen in white on black through the console device, and to
+// the caller with NUL CR LF after it.
+void ShowRawLine(std::string_view line, Text& buffer) {
+  if (Session.ScreenOn == kOn) {
+    Screen().SetColour(15, 0);
+    Screen().ConsoleWrite(line);
+    Screen().ConsoleWrite(kLineEnd);
+    PresentScreen();
+  }
+  if (Session.LocalMode == 0) {
+    buffer.assign(line);
+    buffer += kCallerLineEnd;
+    SendToCaller(buffer);
+  }
+}
+
+// Line mode: each line raw, or through ShowText in mode 2; after every 21 lines the paging
+// prompt, where E stops and anything else clears the screen for the next page.
+void ShowLines(const Text& path, Int16 mode) {
+  LineReader reader(path);
+  Text buffer;
+  Int16 pageLine = 1;
+  std::string_view line;
+  while (reader.Next(line)) {
+    if (mode == 2)
+      ShowText(Text(line), 15, 0, 0, 0, Session.CursorRow, Session.CursorCol, 0, 0, 0);
+    else
+      ShowRawLine(line, buffer);
+    Session.CursorRow = static_cast<Int16>(Session.CursorRow + 1);
+    Session.CursorCol = 1;
+    if (++pageLine == kLinesPerPage + 1) {
+      PressEnterOrExit();
+      if (UpperCase(Session.InputText) == "E") return;
+      pageLine = 1;
+      ClearScreen(0);
+    }
+  }
+}
+
+}  // namespace
+
+void ShowFile(const Text& fileName, Int16 pauseAtEnd, Int16 mode) {
+  const Text path = Trim(fileName);
+  // Anything of that name is opened, so that a directory or a file the door may not read ends
+  // in the error trap rather than pass for a missing file.
+  if (!PathExists(path)) {
+    NewLines(1);
+    ShowText("File not found!", 12, 0, 0, 1, 0, 0, 1, 1, 0);
+    Delay(kNotFoundSeconds);
+    return;
+  }
+  if (mode == 1)
+    ClearScreen(0);
+  else
+    ShowText("", 15, 0, 0, 0, 1, 1, 0, 0, 0);
+  if (MovesTheCursor(path))
+    ShowBlock(path);
+  else
+    ShowLines(path, mode);
+  if (pauseAtEnd == 1) PressEnter();
+}
+
+}  // namespace lintel
