@@ -17,6 +17,7 @@
 #include "lintel/door.h"
 #include "lintel/files.h"
 #include "lintel/input.h"
+#include "lintel/prompts.h"
 #include "lintel/serial_link.h"
 #include "lintel/status_line.h"
 #include "lintel/sysop.h"
@@ -151,6 +152,29 @@ TEST_F(ChatAndShellTest, TheInterruptedInputKeepsItsTextAndCursor) {
   EXPECT_EQ(Session.InputText, "az");
   EXPECT_EQ(LocalRow(5), "Name? az");
   EXPECT_EQ(CallerRow(5), "Name? az");
+}
+
+// Doors wait mostly in the press-Enter prompt, whose input writes no new line at its end. The
+// chat's lines still end with theirs, and the prompt, once back, still ends without.
+TEST_F(ChatAndShellTest, ChatFromAPressEnterPromptKeepsBothInputsNewLines) {
+  line->incoming.clear();
+  SysopAt(1000, {kF10});
+  SysopAt(2000, {'o', 'n', 'e', kEnter, 't', 'w', 'o', kEnter});
+  At(2500, [&] {
+    EXPECT_EQ(LocalRow(3), "one");
+    EXPECT_EQ(LocalRow(4), "two");
+  });
+  SysopAt(3000, {kEsc});
+  CallerAt(4000, "\r");
+  std::size_t sentBeforeEnter = 0;
+  At(5000, [&] {
+    EXPECT_EQ(Session.SkipInputNewline, 1);
+    sentBeforeEnter = line->sent.size();
+  });
+  CallerAt(6000, "\r");
+  PressEnter();
+  EXPECT_EQ(Session.SkipInputNewline, 0);
+  EXPECT_EQ(line->sent.find("\r\n", sentBeforeEnter), std::string::npos);
 }
 
 TEST_F(ChatAndShellTest, F10InsideChatDoesNothingAndTheOtherKeysWork) {

@@ -8,8 +8,12 @@
 namespace lintel {
 
 InterruptedInput::InterruptedInput()
-    : row_(Session.CursorRow), col_(Session.CursorCol), text_(Session.InputText) {
+    : row_(Session.CursorRow),
+      col_(Session.CursorCol),
+      text_(Session.InputText),
+      skipInputNewline_(Session.SkipInputNewline) {
   ScreenSave(screen_, 0, 1);
+  Session.SkipInputNewline = 0;
 }
 
 void InterruptedInput::Resume() {
@@ -19,6 +23,7 @@ void InterruptedInput::Resume() {
   Session.CursorCol = col_;
   ShowText("", 15, 0, 0, 0, Session.CursorRow, Session.CursorCol, 0, 0, 0);
   Session.InputText = text_;
+  Session.SkipInputNewline = skipInputNewline_;
 }
 
 }  // namespace lintel
