@@ -11,8 +11,10 @@
 
 #include "lintel/door.h"
 #include "lintel/errors.h"
+#include "lintel/files.h"
 #include "lintel/serial_link.h"
 #include "lintel/session.h"
+#include "lintel/status_line.h"
 
 namespace lintel::testing {
 
@@ -151,6 +153,45 @@ void RemoteCallerTest::SetUp() {
 void RemoteCallerTest::TearDown() {
   ComClose();
   FrameworkTest::TearDown();
+}
+
+void StartedDoorTest::SetUp() {
+  FrameworkTest::SetUp();
+  dir.Write("DOOR.SYS", ReadFixture("realworld/synchronet/DOOR.SYS"));
+  dir.Write("DOOR.CFG", JoinCrLf({"door.sys", "Test BBS", "Sam", "Sysop"}));
+  Session.DoorName = "Test";
+  Session.IdleLimit = 240;
+  Session.CommandTail = "DOOR.CFG";
+  StartUp();
+  CloseConfigFile();
+  Session.AnsiOn = kOn;
+  Session.ColourOn = kOff;
+  Session.MinutesAllowed = 60;
+  Session.TimeAdjust = 0;
+  Session.MinutesUsedExtra = 0;
+  UpdateStatusLine();
+  line->sent.clear();
+}
+
+void StartedDoorTest::TearDown() {
+  ComClose();
+  FrameworkTest::TearDown();
+}
+
+void StartedDoorTest::CallerTypes(const std::string& bytes) {
+  for (unsigned char byte : bytes) line->incoming.push_back(byte);
+}
+
+void StartedDoorTest::CallerTypesAfter(std::int64_t ms, const std::string& bytes) {
+  clock.After(ms, [this, bytes] { CallerTypes(bytes); });
+}
+
+void StartedDoorTest::SysopTypes(std::initializer_list<std::uint16_t> codes) {
+  for (std::uint16_t code : codes) keys->push_back(code);
+}
+
+std::string StartedDoorTest::Row(int row) {
+  return Trim(Screen().RowText(row));
 }
 
 std::filesystem::path FixturePath(const std::string& relative) {

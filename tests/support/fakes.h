@@ -133,6 +133,22 @@ class RemoteCallerTest : public FrameworkTest {
   void TearDown() override;
 };
 
+// A remote ANSI caller as BBS software starts the door: StartUp on a real DOOR.SYS, the link
+// open on the fake line, the local screen on (headless), an hour left, an inactivity limit of
+// 240 seconds and nothing sent yet. Helpers script what the caller and the sysop type.
+class StartedDoorTest : public FrameworkTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  void CallerTypes(const std::string& bytes);
+  // The bytes arrive `ms` milliseconds from now.
+  void CallerTypesAfter(std::int64_t ms, const std::string& bytes);
+  void SysopTypes(std::initializer_list<std::uint16_t> codes);
+  // Row `row` of the local screen without blanks at either end.
+  std::string Row(int row);
+};
+
 // Reads a fixture below tests/fixtures.
 std::string ReadFixture(const std::string& relative);
 std::filesystem::path FixturePath(const std::string& relative);

@@ -20,38 +20,8 @@ namespace {
 constexpr std::uint16_t kUp = 0x4800;
 constexpr std::uint16_t kF8 = 0x4200;
 
-// A remote ANSI caller started from a DOOR.SYS as BBS software starts the door, with an hour
-// left, the local screen on and nothing sent yet.
-class InputTest : public testing::FrameworkTest {
+class InputTest : public testing::StartedDoorTest {
  protected:
-  void SetUp() override {
-    FrameworkTest::SetUp();
-    dir.Write("DOOR.SYS", testing::ReadFixture("realworld/synchronet/DOOR.SYS"));
-    dir.Write("DOOR.CFG", JoinCrLf({"door.sys", "Test BBS", "Sam", "Sysop"}));
-    Session.DoorName = "Test";
-    Session.IdleLimit = 240;
-    Session.CommandTail = "DOOR.CFG";
-    StartUp();
-    CloseConfigFile();
-    Session.AnsiOn = kOn;
-    Session.ColourOn = kOff;
-    Session.MinutesAllowed = 60;
-    Session.TimeAdjust = 0;
-    Session.MinutesUsedExtra = 0;
-    UpdateStatusLine();
-    line->sent.clear();
-  }
-  void TearDown() override {
-    ComClose();
-    FrameworkTest::TearDown();
-  }
-
-  void CallerTypes(const std::string& bytes) {
-    for (unsigned char byte : bytes) line->incoming.push_back(byte);
-  }
-  void CallerTypesAfter(std::int64_t ms, const std::string& bytes) {
-    clock.After(ms, [this, bytes] { CallerTypes(bytes); });
-  }
   void SysopTypes(const std::vector<std::uint16_t>& codes) {
     for (std::uint16_t code : codes) keys->push_back(code);
   }
@@ -59,7 +29,6 @@ class InputTest : public testing::FrameworkTest {
   void ReadLine(Int16 maxLength = 0, Int16 autoReturn = 1) {
     GetInput(maxLength, 0, 10, 0, autoReturn, "", 0, 0, 1);
   }
-  std::string Row(int row) { return Trim(Screen().RowText(row)); }
 };
 
 TEST_F(InputTest, KeyCodeIsTheFirstByteLowAndTheSecondHigh) {

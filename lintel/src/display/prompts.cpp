@@ -19,14 +19,20 @@ struct PromptTexts {
   const char* plain;  // a line of its own in white
 };
 
+// The tracked position to come back to is where the text stood once row 23 is free; the clear
+// of row 23 would otherwise leave it there, and the prompt could neither vanish without a trace
+// nor, for a plain caller, start a line of its own.
 void Prompt(const PromptTexts& texts) {
-  if (Session.CursorRow == kPromptRow)
-    NewLines(1);
-  else
-    ClearToEol(kPromptRow, 1, 0);
-  const bool ansi = Session.AnsiOn == kOn;
+  const bool onPromptRow = Session.CursorRow == kPromptRow;
+  if (onPromptRow) NewLines(1);
   const Int16 savedRow = Session.CursorRow;
   const Int16 savedCol = Session.CursorCol;
+  if (!onPromptRow) {
+    ClearToEol(kPromptRow, 1, 0);
+    Session.CursorRow = savedRow;
+    Session.CursorCol = savedCol;
+  }
+  const bool ansi = Session.AnsiOn == kOn;
   if (ansi) {
     ShowText(texts.ansi, 12, 0, 0, 0, kPromptRow, 1, 0, 1, 0);
   } else {
