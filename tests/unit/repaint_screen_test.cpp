@@ -3,7 +3,7 @@
 // saved afterwards.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -43,12 +43,19 @@ SavedScreen Saved(const std::vector<Segment>& segments, std::uint8_t baseAttr = 
   return buffer;
 }
 
-// Where each ShowText call put the caller's cursor, in order.
+// Where each ShowText call put the caller's cursor (ESC [ row ; col f), in order.
 std::vector<Position> Positions(const std::string& sent) {
-  static const std::regex kLocate("\x1b\\[([0-9]+);([0-9]+)f");
   std::vector<Position> positions;
-  for (std::sregex_iterator it(sent.begin(), sent.end(), kLocate), end; it != end; ++it)
-    positions.emplace_back(std::stoi((*it)[1]), std::stoi((*it)[2]));
+  for (std::size_t at = sent.find("\x1b["); at != std::string::npos;
+       at = sent.find("\x1b[", at + 1)) {
+    int row = 0;
+    int col = 0;
+    char separator = 0;
+    char final = 0;
+    if (std::sscanf(sent.c_str() + at + 2, "%d%c%d%c", &row, &separator, &col, &final) == 4 &&
+        separator == ';' && final == 'f')
+      positions.emplace_back(row, col);
+  }
   return positions;
 }
 

@@ -1,6 +1,8 @@
 // Sysop chat (F10): sysop and caller type to each other on a cleared screen, both sides echoed
 // in light green, until the sysop's ESC; the chat's whole clock minutes are given back to the
 // caller, and the screen and the interrupted input come back.
+#include <cstdint>
+
 #include "console/interrupted_input.h"
 #include "lintel/clock.h"
 #include "lintel/console.h"
