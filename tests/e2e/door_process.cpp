@@ -173,6 +173,85 @@ class Outbox {
   std::string pending_;
 };
 
+// The caller's end of a telnet link, as a client that wants the door to echo and to suppress
+// go-ahead: data bytes go on, the door's commands are recorded, and its negotiation is answered,
+// each answer once.
+class TelnetClient {
+ public:
+  // The data among the received bytes; the commands are added to `commands`, the answers owed
+  // to `answers`.
+  std::string Feed(std::string_view bytes, std::vector<std::string>& commands,
+                   std::string& answers) {
+    std::string data;
+    for (char c : bytes) {
+      auto byte = static_cast<unsigned char>(c);
+      switch (state_) {
+        case State::kData:
+          if (byte == kIac) {
+            command_ = c;
+            state_ = State::kCommand;
+          } else {
+            data += c;
+          }
+          break;
+        case State::kCommand:
+          command_ += c;
+          if (byte == kIac) {
+            data += c;
+            state_ = State::kData;
+          } else if (byte == kSb) {
+            state_ = State::kSub;
+          } else if (byte >= kWill) {
+            state_ = State::kOption;
+          } else {
+            commands.push_back(command_);
+            state_ = State::kData;
+          }
+          break;
+        case State::kOption:
+          command_ += c;
+          commands.push_back(command_);
+          Answer(static_cast<unsigned char>(command_[1]), byte, answers);
+          state_ = State::kData;
+          break;
+        case State::kSub:
+          command_ += c;
+          if (byte == kIac) state_ = State::kSubCommand;
+          break;
+        case State::kSubCommand:
+          command_ += c;
+          if (byte == kSe) {
+            commands.push_back(command_);
+            state_ = State::kData;
+          } else {
+            state_ = State::kSub;
+          }
+          break;
+      }
+    }
+    return data;
+  }
+
+ private:
+  static constexpr unsigned char kIac = 255, kDont = 254, kDo = 253, kWont = 252, kWill = 251,
+                                 kSb = 250, kSe = 240, kEcho = 1, kSuppressGoAhead = 3;
+
+  void Answer(unsigned char verb, unsigned char option, std::string& answers) {
+    unsigned char reply = 0;
+    if (verb == kWill) reply = option == kEcho || option == kSuppressGoAhead ? kDo : kDont;
+    if (verb == kDo) reply = kWont;
+    if (reply == 0) return;  // WONT and DONT are answers, or agree to what is off already
+    std::string answer{static_cast<char>(kIac), static_cast<char>(reply),
+                       static_cast<char>(option)};
+    if (answered_.insert(answer).second) answers += answer;
+  }
+
+  enum class State { kData, kCommand, kOption, kSub, kSubCommand };
+  State state_ = State::kData;
+  std::string command_;
+  std::set<std::string> answered_;
+};
+
 std::map<std::string, std::string> DoorEnvironment(const DoorProcess& run, const Pty& pty) {
   std::map<std::string, std::string> env;
   for (char** entry = environ; *entry; ++entry) {
@@ -180,7 +259,9 @@ std::map<std::string, std::string> DoorEnvironment(const DoorProcess& run, const
     std::size_t eq = text.find('=');
     if (eq != std::string::npos) env[text.substr(0, eq)] = text.substr(eq + 1);
   }
-  env["LINTEL_LINK"] = run.link == CallerLink::kDescriptor3 ? "fd:3" : "stdio";
+  env["LINTEL_LINK"] = run.link == CallerLink::kDescriptor3 ? "fd:3"
+                       : run.link == CallerLink::kTelnet3   ? "telnet:3"
+                                                            : "stdio";
   env["LINTEL_CONSOLE"] = run.sysopTerminal ? pty.slavePath : "none";
   if (run.sysopTerminal) env["TERM"] = "xterm";
   for (const auto& [name, value] : run.env) env[name] = value;
@@ -210,7 +291,7 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
     doorEnd = open(callerTerminal, O_RDWR);
     if (doorEnd < 0) _exit(126);
   }
-  bool stdio = run.link != CallerLink::kDescriptor3;
+  bool stdio = run.link == CallerLink::kStdio || run.link == CallerLink::kTerminal;
   dup2(stdio ? doorEnd : devNull, 0);
   dup2(stdio ? doorEnd : diagnostics, 1);
   dup2(diagnostics, 2);
@@ -375,7 +456,7 @@ class DoorRun {
   void ReadEverything() {
     if (!outcome_.callerSawEnd)
       outcome_.callerSawEnd =
-          !ReadAvailable(callerFd_, [this](std::string_view bytes) { callerSide_.Take(bytes); });
+          !ReadAvailable(callerFd_, [this](std::string_view bytes) { TakeCallerBytes(bytes); });
     if (diagnosticsOpen_)
       diagnosticsOpen_ = ReadAvailable(
           diagnostics_.fd, [this](std::string_view bytes) { outcome_.diagnostics.append(bytes); });
@@ -383,6 +464,16 @@ class DoorRun {
       ReadAvailable(sysopPty_.master.fd,
                     [this](std::string_view bytes) { sysopSide_.Take(bytes); });
     fileWatch_->Read(outcome_.filesWritten);
+  }
+
+  void TakeCallerBytes(std::string_view bytes) {
+    if (run_.link != CallerLink::kTelnet3) {
+      callerSide_.Take(bytes);
+      return;
+    }
+    std::string answers;
+    callerSide_.Take(telnet_.Feed(bytes, outcome_.telnetCommands, answers));
+    caller_->Add(answers);
   }
 
   void Kill() {
@@ -401,11 +492,17 @@ class DoorRun {
     if (run_.signalOnceAnswered != 0) kill(pid_, run_.signalOnceAnswered);
   }
 
+  // A step acts once its text has appeared and its pause has passed since.
   void PlaySteps() {
     while (outcome_.stepsDone < run_.steps.size()) {
       const DoorStep& step = run_.steps[outcome_.stepsDone];
       const Received& side = step.on == Side::kCaller ? callerSide_ : sysopSide_;
-      if (!step.waitFor.empty() && !side.Shows(step.waitFor, step.seen)) return;
+      if (!stepSeenAt_) {
+        if (!step.waitFor.empty() && !side.Shows(step.waitFor, step.seen)) return;
+        stepSeenAt_ = SteadyClock::now();
+      }
+      if (SteadyClock::now() < *stepSeenAt_ + step.pause) return;
+      stepSeenAt_.reset();
       callerSide_.Mark();
       sysopSide_.Mark();
       Act(step);
@@ -446,6 +543,8 @@ class DoorRun {
   bool answered_ = false;
   bool diagnosticsOpen_ = true;
   std::optional<SteadyClock::time_point> hungUpAt_;
+  std::optional<SteadyClock::time_point> stepSeenAt_;  // the current step's text has appeared
+  TelnetClient telnet_;
 };
 
 }  // namespace

@@ -1,9 +1,10 @@
 // Runs the built door as a child process, the way BBS software starts it: in a given directory,
-// with given arguments and environment, the caller on a socket (inherited as descriptor 3, or as
-// standard input and output) or on a cooked pseudo-terminal, the sysop's console headless or on a
-// pseudo-terminal. A script of steps plays the caller and the sysop: each waits until a text has
-// appeared on one side, then types, signals or hangs up. Collects every byte the caller and the
-// local console received, and the files the door wrote, until the door exits.
+// with given arguments and environment, the caller on a socket (inherited as descriptor 3, plain
+// or with a telnet client on it, or as standard input and output) or on a cooked pseudo-terminal,
+// the sysop's console headless or on a pseudo-terminal. A script of steps plays the caller and the
+// sysop: each waits until a text has appeared on one side, then types, signals or hangs up.
+// Collects every byte the caller and the local console received, and the files the door wrote,
+// until the door exits.
 #pragma once
 
 #include <termios.h>
@@ -21,6 +22,11 @@ namespace lintel::testing {
 enum class CallerLink {
   kDescriptor3,  // a socket inherited as descriptor 3, LINTEL_LINK=fd:3
   kStdio,        // the socket on standard input and output, LINTEL_LINK=stdio
+  // A socket inherited as descriptor 3, LINTEL_LINK=telnet:3, with a telnet client on the
+  // caller's end: it answers the door's offers of ECHO and SUPPRESS-GO-AHEAD with DO, refuses
+  // every other option the door offers or asks for (once each), and takes the commands out of
+  // what it receives before the steps, the screen and DoorOutcome::callerReceived see it.
+  kTelnet3,
   // A pseudo-terminal in its cooked settings on standard input and output, and the door's
   // controlling terminal (the door leads its own session), LINTEL_LINK=stdio.
   kTerminal,
@@ -51,6 +57,9 @@ struct DoorStep {
   std::string sysopTypes{};   // typed on the sysop's terminal
   int signal = 0;             // sent to the door, 0 for none
   bool hangUp = false;        // the caller's side closed (the socket, or the terminal's master)
+  // How long to wait, once the text has appeared, before acting (bytes typed in pieces that the
+  // door reads one by one).
+  std::chrono::milliseconds pause{0};
 };
 
 struct DoorProcess {
@@ -85,6 +94,8 @@ struct DoorOutcome {
   // Files of the door's directory by name: how many times each was changed through a descriptor
   // and closed, or renamed into place (a safe replace counts once, under the file's own name).
   std::map<std::string, int> filesWritten;
+  // For CallerLink::kTelnet3: each telnet command the door sent, IAC included, in order.
+  std::vector<std::string> telnetCommands;
   // For CallerLink::kTerminal: the terminal's settings before the door started and after it
   // ended.
   termios terminalBefore{};

@@ -1,9 +1,12 @@
 // Shunner run as BBS software runs it: the built door in a scratch directory, the caller on a
-// socket or a cooked terminal, and the caller's screen, the door's files and its exit status
-// checked afterwards.
+// socket, a telnet connection or a cooked terminal, answering the prompts, hanging up or sending
+// what no terminal would, and the caller's screen, the door's files and its exit status checked
+// afterwards.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <set>
@@ -122,8 +125,8 @@ class ShunnerEndToEnd : public ::testing::Test {
     return RunProcess(std::move(run));
   }
 
-  // Runs the door in the scratch directory; it must end by itself, not by a signal, and leave a
-  // caller's terminal with the settings it had.
+  // Runs the door in the scratch directory; it must play every step, end by itself, not by a
+  // signal, and leave a caller's terminal (unless the caller hung it up) with the settings it had.
   DoorOutcome RunProcess(DoorProcess run) {
     run.directory = dir.path();
     dateBefore = DateText();
@@ -131,7 +134,10 @@ class ShunnerEndToEnd : public ::testing::Test {
     EXPECT_FALSE(outcome.timedOut) << outcome.diagnostics;
     EXPECT_EQ(outcome.signal, 0) << outcome.diagnostics;
     EXPECT_TRUE(outcome.callerSawEnd);
-    if (run.link == CallerLink::kTerminal) {
+    EXPECT_EQ(outcome.stepsDone, run.steps.size()) << outcome.callerReceived;
+    const bool hungUp = std::any_of(run.steps.begin(), run.steps.end(),
+                                    [](const DoorStep& step) { return step.hangUp; });
+    if (run.link == CallerLink::kTerminal && !hungUp) {
       EXPECT_TRUE(SameTerminalSettings(outcome.terminalBefore, outcome.terminalAfter));
     }
     return outcome;
@@ -494,29 +500,290 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Mode C: the sysop's file for a listed caller -------------------------------------------
 
+// The prompts as the caller's text shows them, and their ends as they stand in the bytes (the
+// markup's colour changes break up the rest).
+const std::string kPagingPrompt = "Press <ENTER> to Continue or <E> to Exit";
 const std::string kEnterPrompt = "Press <ENTER> to Continue";
+const std::string kPagingPromptEnd = "> to Exit ";
+const std::string kEnterPromptEnd = "> to Continue \x1b";
 
-// Mode C shows the sysop's file from the top of the screen, then the press-Enter prompt; the
-// caller's key ends the session as always.
-TEST_F(ShunnerEndToEnd, ModeCShowsTheFileThenWaitsForEnter) {
-  WriteSession("Joe Caller", "c,WARN.ANS\r\n", "Joe Caller\r\n");
-  dir.Write("warn.ans", "Go away.\r\nAnd stay away.\r\n");
+// "Line 1" to "Line n", CR LF after each.
+std::string NumberedLines(int n) {
+  std::string text;
+  for (int i = 1; i <= n; ++i) text += "Line " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+// BBS terminals home the cursor when they erase the screen, as ANSI.SYS did, and the door counts
+// on it; libvterm, like xterm, leaves the cursor where it was.
+std::string AsBbsTerminalTakesIt(std::string bytes) {
+  const std::string erase = "\x1b[2J";
+  for (std::size_t at = bytes.find(erase); at != std::string::npos;
+       at = bytes.find(erase, at + erase.size()))
+    bytes.insert(at + erase.size(), "\x1b[H");
+  return bytes;
+}
+
+// Where the n-th (1-based) occurrence of text ends in bytes, or npos.
+std::size_t EndOf(const std::string& bytes, const std::string& text, int n) {
+  std::size_t at = 0;
+  for (int i = 0; i < n; ++i) {
+    at = bytes.find(text, at);
+    if (at == std::string::npos) return at;
+    at += text.size();
+  }
+  return at;
+}
+
+// A caller's screen fed the bytes a caller received, piece by piece.
+class ScreenAsItStood {
+ public:
+  explicit ScreenAsItStood(const std::string& bytes) : bytes_(bytes) {}
+  // Feeds the bytes up to `end`; returns the screen.
+  const CallerScreen& Upto(std::size_t end) {
+    EXPECT_NE(end, std::string::npos);
+    end = std::min(end, bytes_.size());
+    screen_.Feed(AsBbsTerminalTakesIt(bytes_.substr(fed_, end - fed_)));
+    fed_ = std::max(fed_, end);
+    return screen_;
+  }
+
+ private:
+  const std::string& bytes_;
+  std::size_t fed_ = 0;
+  CallerScreen screen_;
+};
+
+void ExpectRows(const CallerScreen& screen, int firstLine, int lastLine) {
+  for (int row = 1; row <= lastLine - firstLine + 1; ++row)
+    EXPECT_EQ(screen.Row(row), "Line " + std::to_string(firstLine + row - 1)) << "row " << row;
+}
+
+// A listed caller pages through the sysop's file of 50 lines: Enter at the first page's prompt,
+// E at the second's; then the press-Enter prompt, and the caller's Enter ends the session.
+TEST_F(ShunnerEndToEnd, ModeCPagesTheFileUntilTheCallerStopsIt) {
+  WriteSession("Joe Caller", "c,WARN.TXT\r\n", "Joe Caller\r\n");
+  dir.Write("warn.txt", NumberedLines(50));
+  DoorProcess run;
+  run.args = {"door.cfg"};
+  run.steps = {{.waitFor = kPagingPrompt, .callerTypes = "\r"},
+               {.waitFor = kPagingPrompt, .callerTypes = "E"},
+               {.waitFor = kEnterPrompt, .seen = Seen::kScreen, .callerTypes = "\r"}};
+  DoorOutcome outcome = RunProcess(run);
+
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
+  const std::string& bytes = outcome.callerReceived;
+  EXPECT_NE(bytes.find("Line 1\0\r\nLine 2\0\r\n"s), std::string::npos);
+  EXPECT_EQ(bytes.find("Line 43"), std::string::npos);
+  EXPECT_EQ(EndOf(bytes, kPagingPromptEnd, 3), std::string::npos);
+  ScreenAsItStood screen(bytes);
+  const std::string pagingRow = std::string(19, ' ') + kPagingPrompt;
+  {
+    SCOPED_TRACE("first page");
+    const CallerScreen& shown = screen.Upto(EndOf(bytes, kPagingPromptEnd, 1));
+    ExpectRows(shown, 1, 21);
+    EXPECT_EQ(shown.Row(22), "");
+    EXPECT_EQ(shown.Row(23), pagingRow);
+  }
+  {
+    SCOPED_TRACE("second page");
+    const CallerScreen& shown = screen.Upto(EndOf(bytes, kPagingPromptEnd, 2));
+    ExpectRows(shown, 22, 42);
+    EXPECT_EQ(shown.Row(23), pagingRow);
+  }
+  {
+    SCOPED_TRACE("the press-Enter prompt below the second page");
+    const CallerScreen& shown = screen.Upto(EndOf(bytes, kEnterPromptEnd, 1));
+    ExpectRows(shown, 22, 42);
+    EXPECT_EQ(shown.Row(23), std::string(26, ' ') + kEnterPrompt);
+  }
+  EXPECT_EQ(screen.Upto(bytes.size()).Row(23), "");  // the prompt leaves no trace
+  ExpectLockOutFiles("Joe Caller");
+  ExpectDoorSysRewritten(dir.Read("DOOR.SYS"), "Joe Caller");
+  EXPECT_EQ(outcome.filesWritten["DOOR.SYS"], 1);
+  EXPECT_FALSE(Exists("LINTEL.ERR"));
+}
+
+// ANSI art (cursor movement in it) goes out whole: its lines joined, one NUL after them, no
+// paging although it has more than 21 lines; the caller's terminal draws it where it moves to.
+TEST_F(ShunnerEndToEnd, ModeCSendsAnsiArtAsOneBlock) {
+  WriteSession("Joe Caller", "C\r\nWARN.ANS\r\n", "Joe Caller\r\n");
+  const std::vector<std::string> lines = {"\x1b[s\x1b[2;10H+--+", "\x1b[4D\x1b[B|Hi|",
+                                          "\x1b[4D\x1b[B+==+"};
+  std::string art = Joined(lines, "\r\n");
+  std::string joined = lines[0] + lines[1] + lines[2];
+  for (int i = 0; i < 27; ++i) {
+    art += "\x1b[C\r\n";
+    joined += "\x1b[C";
+  }
+  dir.Write("WARN.ANS", art);
   DoorProcess run;
   run.args = {"door.cfg"};
   run.steps = {{.waitFor = kEnterPrompt, .callerTypes = "\r"}};
   DoorOutcome outcome = RunProcess(run);
 
   EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
-  EXPECT_EQ(outcome.stepsDone, 1u);
-  EXPECT_NE(outcome.callerReceived.find("Go away.\0\r\nAnd stay away.\0\r\n"s), std::string::npos);
-  CallerScreen screen;
-  screen.Feed(outcome.callerReceived);
-  EXPECT_EQ(screen.Row(1), "Go away.");
-  EXPECT_EQ(screen.Row(2), "And stay away.");
-  EXPECT_EQ(screen.Row(23), "");  // the prompt leaves no trace
+  const std::string& bytes = outcome.callerReceived;
+  EXPECT_NE(bytes.find(joined + '\0'), std::string::npos);
+  EXPECT_EQ(bytes.find(kPagingPromptEnd), std::string::npos);
+  ScreenAsItStood screen(bytes);
+  const CallerScreen& shown = screen.Upto(EndOf(bytes, kEnterPromptEnd, 1));
+  EXPECT_EQ(shown.Row(2), std::string(9, ' ') + "+--+");
+  EXPECT_EQ(shown.Row(3), std::string(9, ' ') + "|Hi|");
+  EXPECT_EQ(shown.Row(4), std::string(9, ' ') + "+==+");
+  EXPECT_EQ(shown.Row(23), std::string(26, ' ') + kEnterPrompt);
+  ExpectLockOutFiles("Joe Caller");
+}
+
+// The same caller on every link a BBS uses. Telnet: the client takes the door's offers (DO ECHO,
+// DO SUPPRESS-GO-AHEAD) and makes its own (WILL TERMINAL-TYPE, WILL NAWS, DO BINARY), which the
+// door refuses once each, answering none of the answers; the client's Enter is CR NUL or CR LF.
+struct LinkCase {
+  const char* name;
+  CallerLink link;
+  std::string enter;
+};
+void PrintTo(const LinkCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const std::string kIac = "\xff";
+const std::string kClientOffers = kIac + "\xfb\x18" + kIac + "\xfb\x1f" + kIac + "\xfd" + '\0';
+
+class ShunnerEndToEndLinks : public ShunnerEndToEnd,
+                             public ::testing::WithParamInterface<LinkCase> {
+ protected:
+  DoorProcess ModeCRun(std::vector<DoorStep> steps) {
+    WriteSession("Joe Caller", "C,WARN.TXT\r\n", "Joe Caller\r\n");
+    dir.Write("WARN.TXT", NumberedLines(30));
+    DoorProcess run;
+    run.args = {"door.cfg"};
+    run.link = GetParam().link;
+    if (run.link == CallerLink::kTelnet3) run.callerTypes = kClientOffers;
+    run.steps = std::move(steps);
+    return run;
+  }
+
+  // The door's negotiation: its two offers and one refusal of each of the client's.
+  void ExpectTelnetNegotiation(const DoorOutcome& outcome) {
+    if (GetParam().link != CallerLink::kTelnet3) return;
+    std::vector<std::string> commands = outcome.telnetCommands;
+    std::sort(commands.begin(), commands.end());
+    std::vector<std::string> expected = {kIac + "\xfb\x01", kIac + "\xfb\x03", kIac + "\xfc" + '\0',
+                                         kIac + "\xfe\x18", kIac + "\xfe\x1f"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(commands, expected);
+  }
+};
+
+// A key at the paging prompt goes on to the next page; Enter at the press-Enter prompt ends the
+// session. A terminal in its cooked settings would have echoed the key and turned Enter into a
+// line feed, which ends nothing.
+TEST_P(ShunnerEndToEndLinks, TheCallersKeysAnswerThePrompts) {
+  DoorOutcome outcome = RunProcess(ModeCRun(
+      {{.waitFor = kPagingPrompt, .callerTypes = "q"},
+       {.waitFor = kEnterPrompt, .seen = Seen::kScreen, .callerTypes = GetParam().enter}}));
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
+  EXPECT_NE(outcome.callerReceived.find("Line 30\0\r\n"s), std::string::npos);
+  EXPECT_EQ(outcome.callerReceived.find('q'), std::string::npos);  // nothing echoed
+  ExpectTelnetNegotiation(outcome);
   ExpectLockOutFiles("Joe Caller");
   ExpectDoorSysRewritten(dir.Read("DOOR.SYS"), "Joe Caller");
+  EXPECT_EQ(outcome.filesWritten["DOOR.SYS"], 1);
+}
+
+// A caller who hangs up at the prompt: the session ends at once, the drop file written once.
+TEST_P(ShunnerEndToEndLinks, ACallerWhoHangsUpAtThePromptIsHandedBack) {
+  DoorOutcome outcome = RunProcess(ModeCRun({{.waitFor = kPagingPrompt, .hangUp = true}}));
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
+  ASSERT_TRUE(outcome.exitAfterHangUp);
+  EXPECT_LT(*outcome.exitAfterHangUp, std::chrono::seconds(2));
+  ExpectLockOutFiles("Joe Caller");
+  ExpectDoorSysRewritten(dir.Read("DOOR.SYS"), "Joe Caller");
+  EXPECT_EQ(outcome.filesWritten["DOOR.SYS"], 1);
+  EXPECT_EQ(outcome.filesWritten["shunner.log"], 1);
   EXPECT_FALSE(Exists("LINTEL.ERR"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, ShunnerEndToEndLinks,
+    ::testing::Values(LinkCase{"SocketDescriptor", CallerLink::kDescriptor3, "\r"},
+                      LinkCase{"StdioSocket", CallerLink::kStdio, "\r"},
+                      LinkCase{"TelnetCrNul", CallerLink::kTelnet3, "\r"s + '\0'},
+                      LinkCase{"TelnetCrLf", CallerLink::kTelnet3, "\r\n"},
+                      LinkCase{"CookedTerminal", CallerLink::kTerminal, "\r"}),
+    CaseName<LinkCase>);
+
+// A caller who hangs up while the art is being sent (more than the socket holds): the send gives
+// up, and the session ends as at the prompt.
+TEST_F(ShunnerEndToEnd, ACallerWhoHangsUpWhileTheFileIsSentIsHandedBack) {
+  WriteSession("Joe Caller", "C,BIG.ANS\r\n", "Joe Caller\r\n");
+  std::string art = "\x1b[Astart";
+  while (art.size() < 16 * 1024 * 1024) art += std::string(78, '\xb1') + "\r\n";
+  dir.Write("BIG.ANS", art);
+  DoorProcess run;
+  run.args = {"door.cfg"};
+  run.steps = {{.waitFor = "\x1b[Astart", .seen = Seen::kBytes, .hangUp = true}};
+  DoorOutcome outcome = RunProcess(run);
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
+  EXPECT_LT(outcome.callerReceived.size(), art.size());  // the hang-up came in the middle
+  ASSERT_TRUE(outcome.exitAfterHangUp);
+  EXPECT_LT(*outcome.exitAfterHangUp, std::chrono::seconds(2));
+  ExpectDoorSysRewritten(dir.Read("DOOR.SYS"), "Joe Caller");
+  EXPECT_EQ(outcome.filesWritten["DOOR.SYS"], 1);
+}
+
+// --- What a caller sends that the door must survive -----------------------------------------
+
+// A megabyte at once of bytes the prompt refuses (NUL, control characters, bytes above 127),
+// then E: the door reads them all, takes none as a key, and stops at the E.
+TEST_F(ShunnerEndToEnd, AMegabyteOfRefusedBytesIsReadAndTheKeyAfterItAnswers) {
+  WriteSession("Joe Caller", "C,WARN.TXT\r\n", "Joe Caller\r\n");
+  dir.Write("WARN.TXT", NumberedLines(50));
+  std::string flood;
+  for (std::size_t i = 0; flood.size() < 1024 * 1024; ++i) {
+    auto byte = static_cast<unsigned char>(i % 256);
+    if (byte == '\r' || (byte >= 32 && byte <= 127)) continue;
+    flood += static_cast<char>(byte);
+  }
+  DoorProcess run;
+  run.args = {"door.cfg"};
+  run.steps = {{.waitFor = kPagingPrompt, .callerTypes = flood + "E"},
+               {.waitFor = kEnterPrompt, .seen = Seen::kScreen, .callerTypes = "\r"}};
+  DoorOutcome outcome = RunProcess(run);
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
+  EXPECT_EQ(outcome.callerReceived.find("Line 22"), std::string::npos);
+  for (unsigned char byte :
+       outcome.callerReceived.substr(EndOf(outcome.callerReceived, kPagingPromptEnd, 1)))
+    EXPECT_TRUE(byte < 128) << int{byte};
+  ExpectDoorSysRewritten(dir.Read("DOOR.SYS"), "Joe Caller");
+}
+
+// Telnet commands that arrive split over several reads: a WILL in three pieces, a
+// subnegotiation whose contents ("E") would stop the display if they leaked out as a key, an
+// escaped 255 (a byte above 127, refused); then the caller's q goes on to the next page.
+TEST_F(ShunnerEndToEnd, TelnetCommandsSplitAcrossReadsStayCommands) {
+  WriteSession("Joe Caller", "C,WARN.TXT\r\n", "Joe Caller\r\n");
+  dir.Write("WARN.TXT", NumberedLines(30));
+  DoorProcess run;
+  run.args = {"door.cfg"};
+  run.link = CallerLink::kTelnet3;
+  const std::chrono::milliseconds apart{150};
+  run.steps = {{.waitFor = kPagingPrompt, .callerTypes = kIac},
+               {.callerTypes = "\xfb", .pause = apart},
+               {.callerTypes = "\x27", .pause = apart},
+               {.callerTypes = kIac + "\xfa\x18", .pause = apart},
+               {.callerTypes = "\0E"s, .pause = apart},
+               {.callerTypes = kIac, .pause = apart},
+               {.callerTypes = "\xf0" + kIac, .pause = apart},
+               {.callerTypes = kIac + "q", .pause = apart},
+               {.waitFor = kEnterPrompt, .seen = Seen::kScreen, .callerTypes = "\r\n"}};
+  DoorOutcome outcome = RunProcess(run);
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
+  EXPECT_NE(outcome.callerReceived.find("Line 30\0\r\n"s), std::string::npos);
+  EXPECT_EQ(
+      std::count(outcome.telnetCommands.begin(), outcome.telnetCommands.end(), kIac + "\xfe\x27"),
+      1);
 }
 
 // A drop file that a crashed BBS left empty: "Input Past End" at the format's location, no

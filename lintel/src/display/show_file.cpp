@@ -80,8 +80,8 @@ void ShowBlock(const Text& path) {
       static_cast<Int16>(std::min<std::int64_t>(lines, std::numeric_limits<Int16>::max()));
 }
 
-// One line as it is: on the local screen in white on black through the console device, and to
-// the caller with NUL CR LF after it.
+// One line as it is: to the local screen through the console device, the program's own colour
+// set to white on black first, and to the caller with NUL CR LF after it.
 void ShowRawLine(std::string_view line, Text& buffer) {
   if (Session.ScreenOn == kOn) {
     Screen().SetColour(15, 0);

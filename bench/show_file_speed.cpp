@@ -1,0 +1,136 @@
+// Benchmark of ShowFile's block mode: Shunner in mode "C" shows a listed caller a 4 MB ANSI file
+// (a cursor-movement code on its first line, so it goes whole as one block) on a socket, against
+// cat of the same file into the same kind of socket, both read by the same reader, run after run.
+// The time from the program's start to the last byte of the file; and the time the 4 MB add to
+// it, the median time for a file of one line taken off, which leaves out each program's start-up
+// and the door's own work before the file; the median and range of the times and of the speed
+// ratio, against the goal of at least 0.9 of cat's speed.
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "door_launch.h"
+#include "statistics.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kFileBytes = 4'000'000;
+
+// ANSI art of at least `bytes` bytes (at least one row): rows of 80 shaded blocks (code page 437)
+// in changing colours, the cursor saved at the top as drawings that come back to it do.
+std::string AnsiArt(std::size_t bytes) {
+  const char shades[] = {'\xB0', '\xB1', '\xB2', '\xDB'};
+  std::string art = "\x1B[s";
+  for (std::size_t row = 0; row == 0 || art.size() < bytes; ++row) {
+    for (std::size_t span = 0; span < 8; ++span) {
+      art += "\x1B[1;3" + std::to_string((row + span) % 8) + "m";
+      art.append(10, shades[(row + span) % 4]);
+    }
+    art += "\r\n";
+  }
+  return art + "\x1B[0m\r\n";
+}
+
+struct Delivery {
+  double seconds = 0;  // from the fork to the last byte of the file
+  std::size_t bytes = 0;
+};
+
+// Starts the program and reads what it sends up to the end of the block (the door's NUL) or of
+// the output (cat's end of file).
+Delivery Deliver(const bench::fs::path& dir, const std::vector<std::string>& args,
+                 bench::CallerOn on) {
+  const Clock::time_point start = Clock::now();
+  bench::Child child = bench::Start(dir, args, on);
+  bench::CallerSide caller(child.caller);
+  Delivery delivery;
+  delivery.bytes = caller.ReadBlock();
+  delivery.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (on == bench::CallerOn::kDescriptor3) {  // the door then waits at the press-Enter prompt
+    caller.WaitFor(bench::kPressEnterEnd);
+    caller.Type("\r");
+  }
+  bench::Reap(child);
+  return delivery;
+}
+
+struct Pair {
+  Delivery door, cat;
+};
+
+// The door and cat, one after the other, on the file of the session directory.
+Pair DeliverBoth(const bench::fs::path& dir, const std::string& door) {
+  return {Deliver(dir, {door, "door.cfg"}, bench::CallerOn::kDescriptor3),
+          Deliver(dir, {"/bin/cat", "show.txt"}, bench::CallerOn::kStandardIo)};
+}
+
+// The door's and cat's times run after run, and cat's time over the door's: the door's speed as
+// a part of cat's.
+struct Times {
+  std::vector<double> door, cat, speedRatios;
+
+  void Add(double doorSeconds, double catSeconds) {
+    door.push_back(doorSeconds);
+    cat.push_back(catSeconds);
+    speedRatios.push_back(catSeconds / doorSeconds);
+  }
+  void Print(const char* goal) const {
+    bench::PrintSpread("shunner", door, 1e3, "ms");
+    bench::PrintSpread("cat show.txt", cat, 1e3, "ms");
+    bench::PrintSpread("speed shunner / cat", speedRatios, 1, goal);
+  }
+};
+
+void MeasureShowFile(const std::string& door, int runs) {
+  const std::string art = AnsiArt(kFileBytes);
+  const bench::fs::path bigDir = bench::MakeShowFileSession(art);
+  const bench::fs::path oneLineDir = bench::MakeShowFileSession(AnsiArt(1));
+  Times whole, oneLine;
+  Pair big;
+  for (int run = 0; run < runs; ++run) {
+    big = DeliverBoth(bigDir, door);
+    const Pair small = DeliverBoth(oneLineDir, door);
+    whole.Add(big.door.seconds, big.cat.seconds);
+    oneLine.Add(small.door.seconds, small.cat.seconds);
+  }
+  bench::fs::remove_all(bigDir);
+  bench::fs::remove_all(oneLineDir);
+  // Against the median of the one-line runs: a start-up slowed by the shared machine in one run
+  // then changes one figure, not the difference of two.
+  Times added;
+  const double doorBase = bench::Median(oneLine.door), catBase = bench::Median(oneLine.cat);
+  for (int run = 0; run < runs; ++run)
+    added.Add(whole.door[run] - doorBase, whole.cat[run] - catBase);
+
+  const double megabytes = static_cast<double>(art.size()) / 1e6;
+  std::printf(
+      "ANSI file of %.1f MB as one block, %d runs, from the start of the program to the last"
+      "\nbyte of the file:\n",
+      megabytes, runs);
+  whole.Print("");
+  std::printf("the time the %.1f MB add (the median time for a file of one line taken off):\n",
+              megabytes);
+  added.Print("(goal: 0.9 or more)");
+  std::printf(
+      "bytes received: shunner %zu (screen codes, the file without its line ends), cat %zu\n",
+      big.door.bytes, big.cat.bytes);
+}
+
+}  // namespace
+
+// The door to measure: the built shunner, or another build named on the command line; --short
+// makes 3 runs.
+int main(int argc, char** argv) {
+  const bench::Options options = bench::ParseOptions(argc, argv);
+  try {
+    MeasureShowFile(options.door, options.shortRuns ? 3 : 9);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "show_file_speed: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
