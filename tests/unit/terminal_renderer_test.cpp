@@ -1,7 +1,7 @@
 // The sysop's console on a real terminal: the door draws through ncursesw on a pseudo-terminal
-// named by LINTEL_CONSOLE, and what the terminal receives is played on libvterm. Also the
-// console's own rules: when it draws and beeps, how it waits for a key, and the headless
-// choices.
+// named by LINTEL_CONSOLE, and what the terminal receives is played on libvterm; the sysop's
+// shell runs on it and the door's screen comes back. Also the console's own rules: when it draws
+// and beeps, how it waits for a key, and the headless choices.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -11,10 +11,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -25,6 +27,7 @@
 #include "fakes.h"
 #include "lintel/clock.h"
 #include "lintel/console.h"
+#include "lintel/errors.h"
 #include "scoped_env.h"
 
 namespace lintel {
@@ -225,6 +228,183 @@ TEST_P(TerminalRendererTest, WaitsForAKeyOnTheTerminal) {
   pty.Type("q");
   EXPECT_TRUE(WaitForLocalKey(5000));  // true only when the key ended the wait
   EXPECT_EQ(ReadLocalKey(), std::nullopt);
+}
+
+// What the sysop's shell saw, written by a test SHELL script into the current directory: where
+// it ran, the terminal's modes, the descriptors it was given (those of a program it starts,
+// which has one more for the directory it lists) and the ignored and blocked signals of a program
+// it starts. It also
+// sends the door an interrupt and a quit, as the sysop's Ctrl-C and Ctrl-\ would.
+constexpr const char* kReportingShell =
+    "#!/bin/sh\n"
+    "printf 'in the shell\\n'\n"
+    "pwd > where\n"
+    "stty -g > modes\n"
+    "tty > terminal\n"
+    "ls /proc/self/fd > descriptors\n"
+    "grep -E '^Sig(Ign|Blk)' /proc/self/status > signals\n"
+    "kill -INT $PPID\n"
+    "kill -QUIT $PPID\n";
+
+std::atomic<int> interrupts{0};
+void CountInterrupt(int) {
+  ++interrupts;
+}
+
+// The door's own signal handling while the test runs: SIGINT and SIGQUIT handled, SIGPIPE
+// ignored, SIGUSR1 blocked; all put back afterwards.
+class DoorLikeSignals {
+ public:
+  DoorLikeSignals() {
+    struct sigaction count {};
+    count.sa_handler = CountInterrupt;
+    sigemptyset(&count.sa_mask);
+    sigaction(SIGINT, &count, &int_);
+    sigaction(SIGQUIT, &count, &quit_);
+    signal(SIGPIPE, SIG_IGN);
+    sigset_t usr1;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &usr1, &mask_);
+    interrupts = 0;
+  }
+  ~DoorLikeSignals() {
+    sigaction(SIGINT, &int_, nullptr);
+    sigaction(SIGQUIT, &quit_, nullptr);
+    signal(SIGPIPE, SIG_DFL);
+    pthread_sigmask(SIG_SETMASK, &mask_, nullptr);
+  }
+
+ private:
+  struct sigaction int_ {};
+  struct sigaction quit_ {};
+  sigset_t mask_{};
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+// The test's current directory is a scratch directory while it lives.
+class InScratchDir {
+ public:
+  InScratchDir() : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir.path());
+  }
+  ~InScratchDir() { std::filesystem::current_path(old_); }
+  testing::ScratchDir dir;
+
+ private:
+  std::filesystem::path old_;
+};
+
+TEST_P(TerminalRendererTest, TheShellRunsOnTheTerminalAsItWasAndTheScreenIsDrawnAgain) {
+  InScratchDir scratch;
+  scratch.dir.Write("shell", kReportingShell);
+  std::filesystem::permissions(scratch.dir.path() / "shell", std::filesystem::perms::owner_all);
+  ScopedEnv shell("SHELL", (scratch.dir.path() / "shell").c_str());
+  ASSERT_EQ(std::system(("stty -g < " + pty.path() + " > modes-before").c_str()), 0);
+  // A descriptor the door holds without close-on-exec, as the caller's socket from the BBS.
+  int inherited = open("/dev/null", O_RDONLY);
+  ASSERT_GE(inherited, 0);
+  Screen().Locate(5, 1);
+  Screen().Print("door screen");
+  Screen().Locate(25, 1);
+  Screen().Print("status");
+  OpenSysopConsole();
+  pty.Take();
+  {
+    DoorLikeSignals signals;
+    RunSysopShell();
+    EXPECT_EQ(interrupts, 0);
+    raise(SIGINT);
+    EXPECT_EQ(interrupts, 1);  // the door's handler is back
+  }
+  close(inherited);
+
+  EXPECT_EQ(scratch.dir.Read("where"), std::filesystem::current_path().string() + "\n");
+  EXPECT_EQ(scratch.dir.Read("modes"), scratch.dir.Read("modes-before"));
+  EXPECT_EQ(scratch.dir.Read("terminal"), pty.path() + "\n");
+  std::vector<std::string> descriptors = Lines(scratch.dir.Read("descriptors"));
+  EXPECT_EQ(std::vector<std::string>(descriptors.begin(), descriptors.begin() + 3),
+            (std::vector<std::string>{"0", "1", "2"}));
+  EXPECT_TRUE(std::find(descriptors.begin(), descriptors.end(), std::to_string(inherited)) ==
+              descriptors.end())
+      << scratch.dir.Read("descriptors");
+  EXPECT_EQ(scratch.dir.Read("signals"), "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+
+  // The shell wrote on the terminal's own screen; then everything of the door's came back.
+  std::string output = pty.Take();
+  std::size_t left = output.find("\x1b[?1049l");
+  std::size_t inShell = output.find("in the shell");
+  std::size_t back = output.rfind("\x1b[?1049h");
+  ASSERT_NE(inShell, std::string::npos);
+  EXPECT_LT(left, inShell);
+  ASSERT_NE(back, std::string::npos);
+  EXPECT_GT(back, inShell);
+  EXPECT_NE(output.find("door screen", back), std::string::npos);
+  EXPECT_NE(output.find("status", back), std::string::npos);
+  sysop.Feed(output);
+  EXPECT_EQ(sysop.Row(5), "door screen");
+  EXPECT_EQ(sysop.Row(25), "status");
+  EXPECT_EQ(sysop.Row(1), "");
+  // And the door draws on it as before.
+  Screen().Locate(6, 1);
+  Screen().Print("after");
+  PresentScreen();
+  sysop.Feed(pty.Take());
+  EXPECT_EQ(sysop.Row(6), "after");
+}
+
+// With SHELL unset the shell is /bin/sh, interactive on the terminal: it prompts and runs what
+// the sysop types until "exit".
+TEST_P(TerminalRendererTest, WithoutShellSetTheSysopTypesIntoBinSh) {
+  InScratchDir scratch;
+  ScopedEnv shell("SHELL", nullptr);
+  ScopedEnv prompt("PS1", "sysop> ");
+  OpenSysopConsole();
+  pty.Take();
+  std::thread sysopTypes([this] {
+    std::string seen;
+    for (int i = 0; i < 100 && seen.find("sysop> ") == std::string::npos; ++i) seen += pty.Take();
+    pty.Type("echo typed > marker; exit\r");
+  });
+  RunSysopShell();
+  sysopTypes.join();
+  EXPECT_EQ(scratch.dir.Read("marker"), "typed\n");
+}
+
+TEST_P(TerminalRendererTest, AShellThatCannotStartIsIllegalFunctionCallAndTheScreenComesBack) {
+  ScopedEnv shell("SHELL", "/nonexistent/shell");
+  Screen().Locate(3, 1);
+  Screen().Print("door screen");
+  OpenSysopConsole();
+  pty.Take();
+  try {
+    RunSysopShell();
+    ADD_FAILURE() << "the shell did not fail";
+  } catch (const RuntimeError& failure) {
+    EXPECT_EQ(failure.code(), kIllegalFunctionCall);
+    EXPECT_NE(std::string(failure.what()).find("/nonexistent/shell"), std::string::npos);
+    EXPECT_NE(std::string(failure.what()).find("No such file or directory"), std::string::npos);
+  }
+  sysop.Feed(pty.Take());
+  EXPECT_EQ(sysop.Row(3), "door screen");
+}
+
+// Headless, nothing runs.
+TEST(SysopShellHeadlessTest, RunsNothing) {
+  ResetConsole();
+  InScratchDir scratch;
+  scratch.dir.Write("shell", "#!/bin/sh\ntouch marker\n");
+  std::filesystem::permissions(scratch.dir.path() / "shell", std::filesystem::perms::owner_all);
+  ScopedEnv shell("SHELL", (scratch.dir.path() / "shell").c_str());
+  RunSysopShell();
+  EXPECT_FALSE(std::filesystem::exists("marker"));
 }
 
 // A signal that ends the door before it can close the console (here SIGINT, which nobody

@@ -17,11 +17,11 @@ class Renderer {
   virtual ~Renderer() = default;
   virtual void Draw(const LocalScreen& screen) = 0;
   virtual void Beep() = 0;
-  // Runs `program` (the sysop's shell) on the terminal and waits for it: the terminal gets back
-  // the modes it had before the door meanwhile, and the whole model is drawn again afterwards.
-  // False when the program could not be started; a renderer that draws on no terminal of its
-  // own runs nothing and says so.
-  virtual bool RunOnTerminal(const char* /*program*/) { return false; }
+  // Runs `program` (the sysop's shell) on the terminal and waits for it: the terminal has the
+  // modes it had before the door meanwhile, and shows the whole model again afterwards. 0 once
+  // the program has run, else the errno that kept it from starting. A renderer that draws on no
+  // terminal of its own has nothing to run it on: it runs nothing and gives 0.
+  virtual int RunOnTerminal(const char* /*program*/) { return 0; }
 };
 
 // Keys of the local keyboard as 16-bit key codes: a character gives its code, an extended key

@@ -1,8 +1,8 @@
 // The sysop key dispatch: every key of the local keyboard that GetInput takes is looked up here.
 // The arrows adjust time and level, or with GameKeys return game words (PgUp, PgDn, Ins and Del
 // then adjust instead); F3, F4 and F7 toggle flags, Alt-X and Alt-N the PCBoard sysop flag,
-// Home the key legend, F9 the local display; F8 ends the call. Bytes from the caller never come
-// here.
+// Home the key legend, F9 the local display; F8 ends the call; F10 opens chat (not within chat)
+// and F5 the sysop's shell. Bytes from the caller never come here.
 #include <cstdint>
 
 #include "lintel/console.h"
@@ -119,6 +119,9 @@ KeyOutcome DispatchSysopKey(Int16 code) {
     case kF4:
       ToggleWithLegend(Session.PageBell);
       break;
+    case kF5:
+      SysopShell();
+      break;
     case kF7:
       ToggleWithLegend(Session.CallerAlarm);
       break;
@@ -126,6 +129,9 @@ KeyOutcome DispatchSysopKey(Int16 code) {
       EndSession("Y");
     case kF9:
       SwitchLocalDisplay();
+      break;
+    case kF10:
+      if (Session.ChatActive == 0) SysopChat();
       break;
     case kAltX:
       ToggleSysopFlag("X");

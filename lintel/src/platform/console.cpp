@@ -10,9 +10,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "lintel/clock.h"
+#include "lintel/errors.h"
 #include "lintel/serial_link.h"
 #include "lintel/transport.h"
 #include "platform/terminal_renderer.h"
@@ -130,6 +132,21 @@ bool WaitForLocalKey(std::int64_t ms) {
 int LocalKeyboardFd() {
   Console& console = TheConsole();
   return console.keyboard ? console.keyboard->PollFd() : -1;
+}
+
+// The terminal shows the model as it is before it goes to the shell, so that a terminal without
+// an alternate screen starts the shell on the screen the door left (the cleared one).
+void RunSysopShell() {
+  Console& console = TheConsole();
+  if (!console.renderer) return;
+  console.Present();
+  const char* shell = std::getenv("SHELL");
+  if (shell == nullptr || *shell == '\0') shell = "/bin/sh";
+  int err = console.renderer->RunOnTerminal(shell);
+  if (err != 0)
+    RaiseError(
+        kIllegalFunctionCall, 0,
+        std::string("The sysop's shell ") + shell + " could not be started: " + std::strerror(err));
 }
 
 // Headless installs nothing: the model is kept and whatever renderer and keyboard were

@@ -1,6 +1,7 @@
 // The sysop's terminal through ncursesw. A TerminalSession owns the curses screen on one
-// terminal: it draws the cells that changed since the last draw, reads keys, and on its end
-// restores the terminal and leaves the last screen on it. The renderer and the keyboard handed
+// terminal: it draws the cells that changed since the last draw, reads keys, lends the terminal
+// to the sysop's shell and draws everything again after, and on its end restores the terminal
+// and leaves the last screen on it. The renderer and the keyboard handed
 // to console.cpp are thin sides of one session.
 #define NCURSES_WIDECHAR 1
 
@@ -28,6 +29,7 @@
 
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
+#include "platform/shell_process.h"
 #include "platform/terminal_rescue.h"
 
 namespace lintel {
@@ -143,6 +145,8 @@ class TerminalSession {
 
   void Draw(const LocalScreen& screen);
   void Beep();
+  // Leaves curses, runs `program` on the terminal, comes back and draws everything again.
+  int RunOnTerminal(const char* program);
   // The next code from getch() for the key decoder: curses_key::kNone when none waits, kNoKey
   // for input that is no key.
   int ReadCode();
@@ -344,10 +348,12 @@ void TerminalSession::Draw(const LocalScreen& screen) {
   wrefresh(stdscr);
 }
 
-// Everything again, after the terminal changed size (curses may have dropped cells).
+// Everything again, after the terminal changed size (curses may have dropped cells) or another
+// program had it.
 void TerminalSession::Repaint() {
-  if (!shownValid_) return;
-  for (int index = 0; index < kCells; ++index) PutCell(index, shown_[index]);
+  if (shownValid_) {
+    for (int index = 0; index < kCells; ++index) PutCell(index, shown_[index]);
+  }
   PlaceCursor();
   clearok(curscr, TRUE);
   wrefresh(stdscr);
@@ -356,6 +362,16 @@ void TerminalSession::Repaint() {
 void TerminalSession::Beep() {
   set_term(screen_);
   beep();
+}
+
+// endwin() gives the terminal back the modes it had before curses and leaves the alternate
+// screen; the first refresh afterwards takes the door's modes and screen back.
+int TerminalSession::RunOnTerminal(const char* program) {
+  set_term(screen_);
+  endwin();
+  int err = RunInteractiveProgram(program, inFd_, outFd_);
+  Repaint();
+  return err;
 }
 
 int TerminalSession::ReadCode() {
@@ -445,6 +461,7 @@ class TerminalRenderer final : public Renderer {
       : session_(std::move(session)) {}
   void Draw(const LocalScreen& screen) override { session_->Draw(screen); }
   void Beep() override { session_->Beep(); }
+  int RunOnTerminal(const char* program) override { return session_->RunOnTerminal(program); }
 
  private:
   std::shared_ptr<TerminalSession> session_;

@@ -1,0 +1,186 @@
+// The sysop at the door's own terminal: the built shunner with its sysop's console on a
+// pseudo-terminal that the test types on and reads back through libvterm, the caller on a
+// socket. The door waits in mode "C"'s press-Enter prompt while the sysop uses the keys: the
+// legend, time given, chat, the shell, and the end of the call.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "caller_screen.h"
+#include "door_process.h"
+#include "fakes.h"
+#include "lintel/clock.h"
+
+namespace lintel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The keys of the sysop's terminal (an xterm) as it sends them.
+const std::string kHome = "\x1bOH";
+const std::string kUp = "\x1bOA";
+const std::string kF5 = "\x1b[15~";
+const std::string kF8 = "\x1b[19~";
+const std::string kF10 = "\x1b[21~";
+const std::string kEsc = "\x1b";
+
+const std::string kEnterPrompt = "Press <ENTER> to Continue";
+const std::string kFileLine = "And stay away.";
+
+std::vector<std::string> CrLfLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
+       start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+class SysopTerminalEndToEnd : public ::testing::Test {
+ protected:
+  // A listed caller with 60 minutes left, and mode C: the file, then the prompt the door waits in.
+  void SetUp() override {
+    dir.Write("door.cfg", "DOOR.SYS\r\nTest BBS\r\nSam\r\nSysop\r\n");
+    dir.Write("DOOR.SYS", ReadFixture("realworld/synchronet/DOOR.SYS"));
+    dir.Write("sysop.cfg", "C,WARN.TXT\r\n");
+    dir.Write("shunner.lst", "Joe Caller\r\n");
+    dir.Write("WARN.TXT", "Go away.\r\n" + kFileLine + "\r\n");
+  }
+
+  // Runs the door through the steps; every step must be reached and the door end by itself.
+  DoorOutcome Run(const std::vector<DoorStep>& steps,
+                  const std::map<std::string, std::string>& env = {}) {
+    DoorProcess run;
+    run.directory = dir.path();
+    run.args = {"door.cfg"};
+    run.sysopTerminal = true;
+    run.steps = steps;
+    run.env = env;
+    run.timeout = std::chrono::seconds(30);
+    DoorOutcome outcome = RunDoorProcess(run);
+    EXPECT_FALSE(outcome.timedOut) << outcome.diagnostics;
+    EXPECT_EQ(outcome.signal, 0) << outcome.diagnostics;
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
+    EXPECT_EQ(outcome.stepsDone, steps.size()) << outcome.diagnostics;
+    EXPECT_FALSE(fs::exists(dir.path() / "LINTEL.ERR"));
+    return outcome;
+  }
+
+  // What a side received up to its door's screen at the end: for the sysop, up to where the
+  // door gives the terminal back.
+  static std::string ToTheEnd(const DoorOutcome& outcome, Side side) {
+    if (side == Side::kCaller) return outcome.callerReceived;
+    return outcome.sysopReceived.substr(0, outcome.sysopReceived.rfind("\x1b[?1049l"));
+  }
+  // What a side received up to and with the first `text`.
+  static std::string UpTo(const DoorOutcome& outcome, Side side, const std::string& text) {
+    const std::string& bytes =
+        side == Side::kCaller ? outcome.callerReceived : outcome.sysopReceived;
+    std::size_t at = bytes.find(text);
+    EXPECT_NE(at, std::string::npos) << text;
+    return bytes.substr(0, at == std::string::npos ? 0 : at + text.size());
+  }
+  // Mode C's file, as the caller was shown it before the sysop's key.
+  static void ExpectTheFileShown(const CallerScreen& screen) {
+    EXPECT_EQ(screen.Row(1), "Go away.");
+    EXPECT_EQ(screen.Row(2), kFileLine);
+    EXPECT_EQ(screen.Row(3), "");
+  }
+
+  ScratchDir dir;
+};
+
+TEST_F(SysopTerminalEndToEnd, HomeShowsTheLegendAndHomeAgainTheStatusLine) {
+  Run({
+      {.waitFor = kEnterPrompt, .sysopTypes = kHome},
+      {.waitFor = "F8=Dump  F9=Display  F10=Chat",
+       .on = Side::kSysop,
+       .seen = Seen::kScreen,
+       .sysopTypes = kHome},
+      {.waitFor = "HOME=Help", .on = Side::kSysop, .seen = Seen::kScreen, .callerTypes = "\r"},
+  });
+}
+
+// The minutes left (columns 71 to 73 of row 25, after "HOME=Help" in columns 60 to 68) show the
+// five minutes more, 65 of the 60 the caller came with, as soon as the key is pressed.
+TEST_F(SysopTerminalEndToEnd, UpGivesFiveMinutesOnTheStatusLineAtOnce) {
+  // The door's minutes left must not also change by the clock's next minute meanwhile.
+  while (SecondsOfDay() % 60 >= 45) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  Run({
+      {.waitFor = kEnterPrompt, .sysopTypes = kUp},
+      {.waitFor = "HOME=Help   65", .on = Side::kSysop, .seen = Seen::kScreen, .callerTypes = "\r"},
+  });
+  // DOOR.SYS line 19 gets the minutes left back.
+  std::vector<std::string> doorSys = CrLfLines(dir.Read("DOOR.SYS"));
+  ASSERT_GT(doorSys.size(), 18u);
+  EXPECT_EQ(doorSys[18], "65");
+}
+
+// Chat: what either side types shows on both screens; the sysop's ESC ends it, and after the
+// press-Enter prompt the screen that was there comes back on both sides.
+TEST_F(SysopTerminalEndToEnd, ChatShowsBothSidesAndTheScreenComesBackAfterEsc) {
+  DoorOutcome outcome = Run({
+      {.waitFor = kEnterPrompt, .sysopTypes = kF10},
+      {.waitFor = "Sysop CHAT active at", .callerTypes = "hello sysop\r"},
+      {.waitFor = "hello sysop",
+       .on = Side::kSysop,
+       .seen = Seen::kScreen,
+       .sysopTypes = "hi caller\r"},
+      {.waitFor = "hi caller", .sysopTypes = kEsc},
+      {.waitFor = "Sysop CHAT ended at", .callerTypes = "\r"},
+      {.waitFor = kFileLine, .callerTypes = "\r"},
+  });
+  for (Side side : {Side::kCaller, Side::kSysop}) {
+    SCOPED_TRACE(side == Side::kCaller ? "caller" : "sysop");
+    CallerScreen chat(25, 80, side == Side::kSysop);
+    chat.Feed(UpTo(outcome, side, "Sysop CHAT ended at"));
+    EXPECT_EQ(chat.Row(3), "hello sysop");
+    EXPECT_EQ(chat.Row(4), "hi caller");
+    CallerScreen last(25, 80, side == Side::kSysop);
+    last.Feed(ToTheEnd(outcome, side));
+    ExpectTheFileShown(last);
+  }
+}
+
+// F5: the caller is told, the sysop's shell (a test SHELL) runs in the door's directory on the
+// sysop's terminal, and the door's screen comes back on both sides. The sysop's Ctrl-C and
+// Ctrl-\ in the shell (here sent to the door as the terminal would send them to a shell without
+// job control) do not end the call.
+TEST_F(SysopTerminalEndToEnd, F5RunsTheShellAndTheScreenComesBack) {
+  dir.Write("shell",
+            "#!/bin/sh\npwd > marker\nkill -INT $PPID\nkill -QUIT $PPID\necho shell ran here\n");
+  fs::permissions(dir.path() / "shell", fs::perms::owner_all);
+  DoorOutcome outcome = Run(
+      {
+          {.waitFor = kEnterPrompt, .sysopTypes = kF5},
+          {.waitFor = "I'm back. Thanks for waiting!", .callerTypes = "\r"},
+          {.waitFor = kFileLine, .callerTypes = "\r"},
+      },
+      {{"SHELL", (dir.path() / "shell").string()}});
+  EXPECT_EQ(dir.Read("marker"), dir.path().string() + "\n");
+  EXPECT_NE(outcome.callerReceived.find("Sysop has exited to DOS ..."), std::string::npos);
+  // The shell wrote on the terminal's own screen, between the door's leaving its screen and
+  // coming back to it.
+  std::size_t ran = outcome.sysopReceived.find("shell ran here");
+  ASSERT_NE(ran, std::string::npos);
+  EXPECT_NE(outcome.sysopReceived.rfind("\x1b[?1049l", ran), std::string::npos);
+  EXPECT_NE(outcome.sysopReceived.find("\x1b[?1049h", ran), std::string::npos);
+  for (Side side : {Side::kCaller, Side::kSysop}) {
+    CallerScreen last(25, 80, side == Side::kSysop);
+    last.Feed(ToTheEnd(outcome, side));
+    ExpectTheFileShown(last);
+  }
+}
+
+TEST_F(SysopTerminalEndToEnd, F8EndsTheCallWithTheFarewell) {
+  DoorOutcome outcome = Run({{.waitFor = kEnterPrompt, .sysopTypes = kF8}});
+  EXPECT_NE(outcome.callerReceived.find("Thank you for using"), std::string::npos);
+  EXPECT_TRUE(outcome.callerSawEnd);
+}
+
+}  // namespace
+}  // namespace lintel::testing
