@@ -26,28 +26,24 @@ class SystemClock final : public Clock {
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
             local.tm_hour,        local.tm_min,     local.tm_sec};
   }
-  std::int64_t MonotonicMs() override {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-  }
+  std::int64_t MonotonicMs() override { return MonotonicNs() / 1000000; }
   // A pending carrier-lost notification ends the sleep: a hang-up signal, before or during it, or
   // a caller whose connection closes meanwhile (the link is watched for that, not for bytes).
   // Other signals are slept through, and so is a hang-up while the notification is switched off.
   void SleepMs(std::int64_t ms) override {
-    std::int64_t deadline = MonotonicMs() + ms;
+    const std::int64_t deadline = MonotonicNs() + ms * 1000000;
     bool watchLink = true;
-    for (std::int64_t left = ms; left > 0 && !CarrierLostPending();
-         left = deadline - MonotonicMs()) {
+    for (std::int64_t left = deadline - MonotonicNs(); left > 0 && !CarrierLostPending();
+         left = deadline - MonotonicNs()) {
+      timespec rest{static_cast<std::time_t>(left / 1000000000),
+                    static_cast<long>(left % 1000000000)};
       int link = watchLink ? ComPollFd() : -1;
       if (link < 0) {
-        timespec rest{static_cast<std::time_t>(left / 1000),
-                      static_cast<long>(left % 1000) * 1000000};
         nanosleep(&rest, nullptr);
         continue;
       }
       pollfd hangUp{link, POLLRDHUP, 0};
-      if (poll(&hangUp, 1, static_cast<int>(std::min<std::int64_t>(left, INT_MAX))) > 0 &&
+      if (ppoll(&hangUp, 1, &rest, nullptr) > 0 &&
           (hangUp.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0) {
         // The link's own test raises the notification; when it cannot, the link would only
         // wake the sleep again at once.
@@ -68,6 +64,11 @@ class SystemClock final : public Clock {
   }
 
  private:
+  static std::int64_t MonotonicNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+  }
   // Time() and the wall clock agree on when a second begins; one millisecond more makes sure
   // the wait ends inside the new second.
   static std::int64_t MsToNextSecond() {
