@@ -84,9 +84,6 @@ bool HasLineIgnoringCase(std::string_view dosPath, std::string_view text);
 
 // The whole file as bytes.
 std::string ReadWholeFile(std::string_view dosPath);
-// The text of a text file, line ends included, up to its DOS end-of-file mark; read into one
-// buffer of the text's size.
-std::string ReadText(std::string_view dosPath);
 
 // Replaces a file's contents: written to a temporary file in the same directory and renamed
 // over the original, which keeps its permissions. A file the door may not write is "Permission

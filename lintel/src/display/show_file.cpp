@@ -54,34 +54,46 @@ bool MovesTheCursor(const Text& path) {
   return false;
 }
 
-// The number of lines of a text: each CR LF, LF or CR ends one, and text after the last line
-// end is one more.
-std::int64_t LineCount(std::string_view text) {
+// Passes the file's lines joined without their line ends to `take`, in pieces of about 64 KB;
+// gives the number of lines.
+template <typename Take>
+std::int64_t ForEachJoinedPiece(const Text& path, Take take) {
+  constexpr std::size_t kPieceBytes = 64 * 1024;
+  LineReader reader(path);
+  Text piece;
+  piece.reserve(kPieceBytes * 2);
   std::int64_t lines = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
-      ++lines;
+  std::string_view line;
+  while (reader.Next(line)) {
+    ++lines;
+    piece += line;
+    if (piece.size() >= kPieceBytes) {
+      take(std::string_view(piece));
+      piece.clear();
+    }
   }
-  if (!text.empty() && text.back() != '\n' && text.back() != '\r') ++lines;
+  if (!piece.empty()) take(std::string_view(piece));
   return lines;
 }
 
-// Block mode: the lines joined without their line ends, sent once with a NUL after them, and
-// written to the local screen's console device, which carries out the art's cursor movement. The
-// file is read into one buffer and its line ends taken out in place.
+// Block mode: the lines joined without their line ends go to the caller as one stream with a
+// NUL after it, then through the local screen's console device, which carries out the art's
+// cursor movement. The caller, who waits on the line, gets the art first; each side reads the
+// file in pieces, so art of any size takes little memory and goes out about as fast as the file
+// can be read.
 void ShowBlock(const Text& path) {
-  Text joined = ReadText(path);
-  std::int64_t lines = LineCount(joined);
-  std::erase_if(joined, [](char c) { return c == '\r' || c == '\n'; });
+  std::int64_t lines = 0;
+  if (Session.LocalMode == 0) {
+    lines = ForEachJoinedPiece(path, SendToCaller);
+    SendToCaller(std::string_view("\0", 1));
+  }
   if (Session.ScreenOn == kOn) {
-    Screen().ConsoleWrite(joined);
+    lines = ForEachJoinedPiece(path, [](std::string_view piece) { Screen().ConsoleWrite(piece); });
     Screen().ConsoleWrite(kLineEnd);
     PresentScreen();
   }
-  if (Session.LocalMode == 0) {
-    joined += '\0';
-    SendToCaller(joined);
-  }
+  if (Session.LocalMode != 0 && Session.ScreenOn != kOn)
+    lines = ForEachJoinedPiece(path, [](std::string_view) {});
   // The row is meaningless past 23 (the next positioning clamps it); it is held at the
   // field's limit rather than overflow on a file of more lines than that.
   Session.CursorRow =

@@ -240,23 +240,6 @@ std::string ReadWholeFile(std::string_view dosPath) {
   return ReadToEnd(fd.get(), path);
 }
 
-std::string ReadText(std::string_view dosPath) {
-  std::string path = ResolvePath(dosPath);
-  off_t textEnd = 0;
-  Descriptor fd(OpenTextFile(path, textEnd));
-  std::string text(static_cast<std::size_t>(textEnd), '\0');
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = read(fd.get(), text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) RaiseErrno(errno, "cannot read", path);
-    if (n == 0) break;  // the file shrank meanwhile
-    done += static_cast<std::size_t>(n);
-  }
-  text.resize(done);
-  return text;
-}
-
 std::string JoinCrLf(const std::vector<Text>& lines) {
   std::string joined;
   for (const Text& line : lines) joined.append(line).append("\r\n");
