@@ -1,7 +1,7 @@
 // ShowFile: a text file shown to the caller and on the local screen. A file with ANSI cursor
 // movement is sent whole, as one block, since its lines depend on each other; any other file line
-// by line, 21 lines a page with the paging prompt between pages. Block mode holds the file, line
-// mode one line at a time.
+// by line, 21 lines a page with the paging prompt between pages. Either way the file is read a
+// piece at a time, so a file of any size takes little memory.
 #include "lintel/show_file.h"
 
 #include <algorithm>
