@@ -98,6 +98,24 @@ const Case kCases[] = {
     {"the key after a lone ESC is not lost when more follows",
      {{27, 0}, {'x', 60}, {'y', 61}, {key::kNone, 62}},
      {27, 'x', 'y'}},
+    // Escape sequences that curses passed on undecoded, its terminfo entry not being the
+    // terminal's: tmux's Home under TERM=xterm, rxvt's and the Linux console's function keys.
+    {"Home as ESC [1~", {{27, 0}, {'[', 0}, {'1', 0}, {'~', 0}}, {0x4700}},
+    {"End as ESC [4~", {{27, 0}, {'[', 0}, {'4', 0}, {'~', 0}}, {0x4F00}},
+    {"F10 as ESC [21~", {{27, 0}, {'[', 0}, {'2', 0}, {'1', 0}, {'~', 1}}, {0x4400}},
+    {"F3 as ESC O R", {{27, 0}, {'O', 0}, {'R', 0}}, {0x3D00}},
+    {"Up as ESC [A", {{27, 0}, {'[', 0}, {'A', 0}}, {0x4800}},
+    {"Ctrl-Up as ESC [1;5A", {{27, 0}, {'[', 0}, {'1', 0}, {';', 0}, {'5', 0}, {'A', 0}}, {0x4800}},
+    {"the Linux console's F5", {{27, 0}, {'[', 0}, {'[', 0}, {'E', 0}}, {0x3F00}},
+    {"an unknown sequence is dropped whole",
+     {{27, 0}, {'[', 0}, {'9', 0}, {'9', 0}, {'~', 0}, {'a', 1}},
+     {'a'}},
+    {"a sequence that stops short is dropped",
+     {{27, 0}, {'[', 0}, {'1', 1}, {key::kNone, 51}, {'x', 52}},
+     {'x'}},
+    {"a key long after a started sequence is a key", {{27, 0}, {'[', 0}, {'x', 60}}, {'x'}},
+    {"ESC [ after the silence is ESC and [", {{27, 0}, {'[', 50}, {key::kNone, 50}}, {27, '['}},
+    {"a curses key inside a sequence ends it", {{27, 0}, {'[', 0}, {key::kUp, 1}}, {0x4800}},
 };
 
 TEST(KeyDecoderTest, Table) {

@@ -1,10 +1,11 @@
-// The key decoder: tables from curses key codes and Alt combinations to PC scan codes, and the
-// ESC timing that tells Alt-X from a lone Escape.
+// The key decoder: tables from curses key codes, Alt combinations and the escape sequences that
+// curses did not know to PC scan codes, and the ESC timing that tells Alt-X from a lone Escape.
 #include "platform/key_decoder.h"
 
 #include <curses.h>
 
 #include <optional>
+#include <string>
 
 namespace lintel {
 
@@ -96,13 +97,89 @@ std::optional<std::uint16_t> PlainKey(int code) {
   return std::nullopt;
 }
 
+// The keys of the escape sequences that terminals send, for a terminal whose terminfo entry
+// does not match it (a BBS service without TERM drawing on a tmux pane, say), so that curses
+// passed them on as plain bytes. By the sequence's final byte, or for "~" by its first number.
+struct SequenceKey {
+  char final;
+  int number;  // for "~"; 0 otherwise
+  std::uint8_t scan;
+};
+
+constexpr SequenceKey kSequenceKeys[] = {
+    {'A', 0, 0x48},  {'B', 0, 0x50},  {'C', 0, 0x4D},  {'D', 0, 0x4B},  {'H', 0, 0x47},
+    {'F', 0, 0x4F},  {'P', 0, 0x3B},  {'Q', 0, 0x3C},  {'R', 0, 0x3D},  {'S', 0, 0x3E},
+    {'~', 1, 0x47},  {'~', 7, 0x47},  {'~', 4, 0x4F},  {'~', 8, 0x4F},  {'~', 2, 0x52},
+    {'~', 3, 0x53},  {'~', 5, 0x49},  {'~', 6, 0x51},  {'~', 11, 0x3B}, {'~', 12, 0x3C},
+    {'~', 13, 0x3D}, {'~', 14, 0x3E}, {'~', 15, 0x3F}, {'~', 17, 0x40}, {'~', 18, 0x41},
+    {'~', 19, 0x42}, {'~', 20, 0x43}, {'~', 21, 0x44}, {'~', 23, 0x85}, {'~', 24, 0x86},
+};
+
+// The Linux console's F1 to F5: ESC "[[" and A to E.
+constexpr std::uint8_t kLinuxConsoleF1 = 0x3B;
+
+// Whether the bytes after ESC ("[" or "O" first) make a whole sequence.
+bool SequenceComplete(const std::string& sequence) {
+  if (sequence.size() < 2) return false;
+  if (sequence[0] == 'O') return true;
+  if (sequence == "[[") return false;
+  char last = sequence.back();
+  return last >= 0x40 && last <= 0x7E;
+}
+
+// The key of a whole sequence; nothing for one the framework has no key for. Modifiers
+// ("[1;5A") are passed over.
+std::optional<std::uint16_t> KeyOfSequence(const std::string& sequence) {
+  if (sequence.size() == 3 && sequence.starts_with("[[") && sequence[2] >= 'A' &&
+      sequence[2] <= 'E')
+    return static_cast<std::uint16_t>((kLinuxConsoleF1 + sequence[2] - 'A') << 8);
+  char final = sequence.back();
+  int number = 0;
+  for (std::size_t i = 1; i < sequence.size() && sequence[i] >= '0' && sequence[i] <= '9'; ++i)
+    number = number * 10 + (sequence[i] - '0');
+  for (const SequenceKey& known : kSequenceKeys) {
+    if (known.final == final && (final != '~' || known.number == number))
+      return static_cast<std::uint16_t>(known.scan << 8);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
+// A sequence that stops before its end (nothing more within the silence) is dropped whole, so
+// that no part of it turns into typed characters.
+bool KeyDecoder::FeedSequence(int code, std::int64_t nowMs) {
+  if (nowMs - escAtMs_ >= kEscSilenceMs) {
+    sequence_.clear();
+    return code == key::kNone;
+  }
+  if (code == key::kNone) return true;
+  if (code < 0 || code > 0xFF) {
+    sequence_.clear();  // a key curses decoded: the sequence broke off before it
+    return false;
+  }
+  sequence_ += static_cast<char>(code);
+  escAtMs_ = nowMs;
+  if (SequenceComplete(sequence_)) {
+    if (std::optional<std::uint16_t> known = KeyOfSequence(sequence_)) ready_.push_back(*known);
+    sequence_.clear();
+  } else if (sequence_.size() > kLongestSequence) {
+    sequence_.clear();
+  }
+  return true;
+}
+
 KeyDecoder::Answer KeyDecoder::Feed(int code, std::int64_t nowMs) {
+  if (!sequence_.empty() && FeedSequence(code, nowMs)) code = key::kNone;
   if (escWaiting_) {
     bool quiet = nowMs - escAtMs_ >= kEscSilenceMs;
     std::optional<std::uint16_t> alt = quiet ? std::nullopt : AltKey(code);
-    if (alt) {
+    if (!quiet && (code == '[' || code == 'O')) {
+      escWaiting_ = false;
+      sequence_ = static_cast<char>(code);
+      escAtMs_ = nowMs;
+      code = key::kNone;
+    } else if (alt) {
       escWaiting_ = false;
       ready_.push_back(*alt);
       code = key::kNone;
@@ -122,11 +199,11 @@ KeyDecoder::Answer KeyDecoder::Feed(int code, std::int64_t nowMs) {
     ready_.pop_front();
     return Answer::kKey;
   }
-  return escWaiting_ ? Answer::kWait : Answer::kNothing;
+  return escWaiting_ || !sequence_.empty() ? Answer::kWait : Answer::kNothing;
 }
 
 std::int64_t KeyDecoder::WaitMs(std::int64_t nowMs) const {
-  if (!escWaiting_) return 0;
+  if (!escWaiting_ && sequence_.empty()) return 0;
   std::int64_t left = escAtMs_ + kEscSilenceMs - nowMs;
   return left > 0 ? left : 0;
 }

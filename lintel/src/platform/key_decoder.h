@@ -1,11 +1,14 @@
 // Turns the codes that curses getch() returns into the framework's 16-bit key codes: a
 // character gives its code, an extended key its PC scan code x 256 (F1 0x3B00, Home 0x4700),
-// Alt and a letter (ESC, then the letter) the letter's scan code x 256. A plain object fed codes
-// and a millisecond clock, so it is tested without a terminal; terminal_renderer.cpp feeds it.
+// Alt and a letter (ESC, then the letter) the letter's scan code x 256, and an escape sequence
+// that curses passed on undecoded the key the common terminals send it for, or nothing. A plain
+// object fed codes and a millisecond clock, so it is tested without a terminal;
+// terminal_renderer.cpp feeds it.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <string>
 
 namespace lintel {
 
@@ -54,7 +57,14 @@ class KeyDecoder {
   std::int64_t WaitMs(std::int64_t nowMs) const;
 
  private:
+  // Feeds a code to the escape sequence being read; false when the code is not part of it.
+  bool FeedSequence(int code, std::int64_t nowMs);
+
+  // Longer than any sequence of a key: what has come so far is dropped.
+  static constexpr std::size_t kLongestSequence = 12;
   bool escWaiting_ = false;
+  // The bytes after ESC of an escape sequence ("[" or "O" first) not finished yet.
+  std::string sequence_;
   std::int64_t escAtMs_ = 0;
   // Keys decoded but not handed out yet: an ESC that turned out lone and the key after it.
   std::deque<std::uint16_t> ready_;
