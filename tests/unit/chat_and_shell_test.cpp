@@ -49,37 +49,15 @@ class ShellRunningRenderer final : public Renderer {
 
 // A remote ANSI colour caller started from a DOOR.SYS, an hour left, the local screen on, the
 // application waiting for a name on row 5 with "abc" typed.
-class ChatAndShellTest : public testing::FrameworkTest {
+class ChatAndShellTest : public testing::StartedDoorTest {
  protected:
   void SetUp() override {
-    FrameworkTest::SetUp();
-    dir.Write("DOOR.SYS", testing::ReadFixture("realworld/synchronet/DOOR.SYS"));
-    dir.Write("DOOR.CFG", JoinCrLf({"door.sys", "Test BBS", "Sam", "Sysop"}));
-    Session.DoorName = "Test";
-    Session.IdleLimit = 240;
-    Session.CommandTail = "DOOR.CFG";
-    StartUp();
-    CloseConfigFile();
-    Session.AnsiOn = kOn;
+    StartedDoorTest::SetUp();
     Session.ColourOn = kOn;
-    Session.MinutesAllowed = 60;
-    Session.TimeAdjust = 0;
-    UpdateStatusLine();
-    line->sent.clear();
     CallerTypes("abc");
   }
-  void TearDown() override {
-    ComClose();
-    FrameworkTest::TearDown();
-  }
 
-  void CallerTypes(const std::string& bytes) {
-    for (unsigned char byte : bytes) line->incoming.push_back(byte);
-  }
   // At `ms` from now: the caller's bytes, the sysop's keys, or a look at the screens.
-  void CallerAt(std::int64_t ms, const std::string& bytes) {
-    clock.After(ms, [this, bytes] { CallerTypes(bytes); });
-  }
   void SysopAt(std::int64_t ms, std::vector<std::uint16_t> codes) {
     clock.After(ms, [this, codes] { keys->insert(keys->end(), codes.begin(), codes.end()); });
   }
@@ -88,7 +66,6 @@ class ChatAndShellTest : public testing::FrameworkTest {
   // The application's input: a name on row 5.
   void AskName() { GetInput(0, 0, 10, 0, 1, "Name? ", 5, 1, 1); }
 
-  std::string LocalRow(int row) { return Trim(Screen().RowText(row)); }
   std::string CallerRow(int row) {
     testing::CallerScreen caller;
     caller.Feed(line->sent);
@@ -101,12 +78,12 @@ class ChatAndShellTest : public testing::FrameworkTest {
 
 TEST_F(ChatAndShellTest, ChatShowsBothSidesAndEndsWithTheSysopsEscThenTheScreenComesBack) {
   SysopAt(1000, {kF10});
-  CallerAt(3000, "hello\r");
+  CallerTypesAfter(3000, "hello\r");
   SysopAt(5000, {'h', 'i', kEnter});
   SysopAt(7000, {kEsc});
   At(8000, [&] {
     // The chat's screen on both sides, each line followed by a new line, in light green.
-    std::function<std::string(int)> sides[] = {[&](int row) { return LocalRow(row); },
+    std::function<std::string(int)> sides[] = {[&](int row) { return Row(row); },
                                                [&](int row) { return CallerRow(row); }};
     for (const auto& row : sides) {
       EXPECT_EQ(row(1), "Sysop CHAT active at 13:05");
@@ -119,14 +96,14 @@ TEST_F(ChatAndShellTest, ChatShowsBothSidesAndEndsWithTheSysopsEscThenTheScreenC
     EXPECT_EQ(Session.ChatActive, 0);
     EXPECT_NE(Sent("Press <"), std::string::npos);  // and the press-Enter prompt
   });
-  CallerAt(9000, "\r");
-  CallerAt(11000, "d\r");
+  CallerTypesAfter(9000, "\r");
+  CallerTypesAfter(11000, "d\r");
   AskName();
 
   EXPECT_EQ(Session.InputText, "abcd");
-  EXPECT_EQ(LocalRow(5), "Name? abcd");
+  EXPECT_EQ(Row(5), "Name? abcd");
   EXPECT_EQ(CallerRow(5), "Name? abcd");
-  EXPECT_EQ(LocalRow(1), "");
+  EXPECT_EQ(Row(1), "");
   EXPECT_EQ(CallerRow(1), "");
 }
 
@@ -135,7 +112,7 @@ TEST_F(ChatAndShellTest, ChatShowsBothSidesAndEndsWithTheSysopsEscThenTheScreenC
 TEST_F(ChatAndShellTest, TheInterruptedInputKeepsItsTextAndCursor) {
   SysopAt(1000, {kF10});
   SysopAt(2000, {'x', kEnter, kEsc});
-  CallerAt(3000, "\r");
+  CallerTypesAfter(3000, "\r");
   At(4000, [&] {
     EXPECT_EQ(Session.InputText, "abc");
     EXPECT_EQ(Session.CursorRow, 5);
@@ -147,10 +124,10 @@ TEST_F(ChatAndShellTest, TheInterruptedInputKeepsItsTextAndCursor) {
     EXPECT_EQ(caller.CursorRow(), 5);
     EXPECT_EQ(caller.CursorCol(), 10);
   });
-  CallerAt(5000, "\b\bz\r");
+  CallerTypesAfter(5000, "\b\bz\r");
   AskName();
   EXPECT_EQ(Session.InputText, "az");
-  EXPECT_EQ(LocalRow(5), "Name? az");
+  EXPECT_EQ(Row(5), "Name? az");
   EXPECT_EQ(CallerRow(5), "Name? az");
 }
 
@@ -161,17 +138,17 @@ TEST_F(ChatAndShellTest, ChatFromAPressEnterPromptKeepsBothInputsNewLines) {
   SysopAt(1000, {kF10});
   SysopAt(2000, {'o', 'n', 'e', kEnter, 't', 'w', 'o', kEnter});
   At(2500, [&] {
-    EXPECT_EQ(LocalRow(3), "one");
-    EXPECT_EQ(LocalRow(4), "two");
+    EXPECT_EQ(Row(3), "one");
+    EXPECT_EQ(Row(4), "two");
   });
   SysopAt(3000, {kEsc});
-  CallerAt(4000, "\r");
+  CallerTypesAfter(4000, "\r");
   std::size_t sentBeforeEnter = 0;
   At(5000, [&] {
     EXPECT_EQ(Session.SkipInputNewline, 1);
     sentBeforeEnter = line->sent.size();
   });
-  CallerAt(6000, "\r");
+  CallerTypesAfter(6000, "\r");
   PressEnter();
   EXPECT_EQ(Session.SkipInputNewline, 0);
   EXPECT_EQ(line->sent.find("\r\n", sentBeforeEnter), std::string::npos);
@@ -180,8 +157,8 @@ TEST_F(ChatAndShellTest, ChatFromAPressEnterPromptKeepsBothInputsNewLines) {
 TEST_F(ChatAndShellTest, F10InsideChatDoesNothingAndTheOtherKeysWork) {
   SysopAt(1000, {kF10});
   SysopAt(2000, {kF10, 0x4800 /* Up: five minutes more */, 'x', kEnter, kEsc});
-  CallerAt(3000, "\r");
-  CallerAt(4000, "\r");
+  CallerTypesAfter(3000, "\r");
+  CallerTypesAfter(4000, "\r");
   AskName();
   std::size_t first = Sent("Sysop CHAT active");
   ASSERT_NE(first, std::string::npos);
@@ -211,8 +188,8 @@ TEST_F(ChatAndShellTest, ChatGivesBackItsWholeClockMinutes) {
     // A key every half minute, so the caller never counts as idle.
     for (int s = 30; s < c.seconds; s += 30) SysopAt(s * 1000, {kF1});
     SysopAt(c.seconds * 1000, {kEsc});
-    CallerAt(c.seconds * 1000 + 500, "\r");
-    CallerAt(c.seconds * 1000 + 1000, "\r");
+    CallerTypesAfter(c.seconds * 1000 + 500, "\r");
+    CallerTypesAfter(c.seconds * 1000 + 1000, "\r");
     AskName();
     EXPECT_EQ(Session.TimeAdjust, -3 - c.minutes);
   }
@@ -226,15 +203,15 @@ TEST_F(ChatAndShellTest, ChatWithTheDisplayOffIsShownAndTheScreenIsBlankAgainAft
   SysopAt(2000, {'x', kEnter});
   At(2500, [&] {
     EXPECT_EQ(Session.ScreenOn, kOn);
-    EXPECT_EQ(LocalRow(1), "Sysop CHAT active at 13:05");
-    EXPECT_EQ(LocalRow(3), "x");
+    EXPECT_EQ(Row(1), "Sysop CHAT active at 13:05");
+    EXPECT_EQ(Row(3), "x");
   });
   SysopAt(3000, {kEsc});
-  CallerAt(4000, "\r");
-  CallerAt(5000, "\r");
+  CallerTypesAfter(4000, "\r");
+  CallerTypesAfter(5000, "\r");
   AskName();
   EXPECT_EQ(Session.ScreenOn, kOff);
-  for (int row = 1; row <= 25; ++row) EXPECT_EQ(LocalRow(row), "") << "row " << row;
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(Row(row), "") << "row " << row;
 }
 
 // A caller who hangs up while the door goes on without the link ends the chat as the sysop's ESC
@@ -243,7 +220,7 @@ TEST_F(ChatAndShellTest, ChatEndsWhenTheCallerHangsUpAndTheDoorGoesOn) {
   auto chatInterruptedByHangUp = [this] {
     Session.HangupEndsSession = 0;
     SysopAt(1000, {kF10});
-    CallerAt(2000, "hel");
+    CallerTypesAfter(2000, "hel");
     At(3000, [this] { line->carrier = false; });
     AskName();
   };
@@ -255,7 +232,7 @@ TEST_F(ChatAndShellTest, ChatEndsWhenTheCallerHangsUpAndTheDoorGoesOn) {
   EXPECT_EQ(Session.CarrierGone, 1);
   EXPECT_EQ(Session.ChatActive, 0);
   EXPECT_EQ(Session.InputText, "abc");
-  EXPECT_EQ(LocalRow(5), "Name? abc");
+  EXPECT_EQ(Row(5), "Name? abc");
   EXPECT_NE(Sent("Sysop CHAT active"), std::string::npos);
   EXPECT_LE(clock.MonotonicMs(), 4000);
 }
@@ -283,17 +260,17 @@ TEST_F(ShellTest, TheCallerIsToldAndWelcomedBackToTheScreenAsItWas) {
     EXPECT_NE(Sent("I'm back. Thanks for waiting!", exited), std::string::npos);
     // The welcome, centred on a cleared screen, and the prompt.
     EXPECT_EQ(CallerRow(3), std::string(24, ' ') + "I'm back. Thanks for waiting!");
-    EXPECT_EQ(LocalRow(3), "I'm back. Thanks for waiting!");
+    EXPECT_EQ(Row(3), "I'm back. Thanks for waiting!");
     EXPECT_EQ(Trim(CallerRow(23)), "Press <ENTER> to Continue");
     EXPECT_EQ(CallerRow(5), "");
   });
-  CallerAt(3000, "\r");
+  CallerTypesAfter(3000, "\r");
   At(4000, [&] {
     EXPECT_EQ(CallerRow(5), "Name? abc");
-    EXPECT_EQ(LocalRow(5), "Name? abc");
+    EXPECT_EQ(Row(5), "Name? abc");
     EXPECT_EQ(CallerRow(3), "");
   });
-  CallerAt(5000, "d\r");
+  CallerTypesAfter(5000, "d\r");
   AskName();
   EXPECT_EQ(Session.InputText, "abcd");
   EXPECT_EQ(Session.TimeAdjust, -2);  // the shell's minutes count against the caller
@@ -303,20 +280,20 @@ TEST_F(ShellTest, TheCallerIsToldAndWelcomedBackToTheScreenAsItWas) {
 TEST_F(ShellTest, AShellInsideChatRepaintsTheChat) {
   SysopAt(1000, {kF10});
   SysopAt(2000, {'h', 'i', kEnter, kF5});
-  CallerAt(3000, "\r");
+  CallerTypesAfter(3000, "\r");
   At(4000, [&] {
     EXPECT_TRUE(std::filesystem::exists("marker"));
     EXPECT_EQ(Session.ChatActive, 1);
     EXPECT_EQ(CallerRow(1), "Sysop CHAT active at 13:05");
     EXPECT_EQ(CallerRow(3), "hi");
-    EXPECT_EQ(LocalRow(3), "hi");
+    EXPECT_EQ(Row(3), "hi");
   });
   SysopAt(5000, {kEsc});
-  CallerAt(6000, "\r");
-  CallerAt(7000, "\r");
+  CallerTypesAfter(6000, "\r");
+  CallerTypesAfter(7000, "\r");
   AskName();
   EXPECT_EQ(Session.InputText, "abc");
-  EXPECT_EQ(LocalRow(5), "Name? abc");
+  EXPECT_EQ(Row(5), "Name? abc");
 }
 
 TEST_F(ShellTest, AShellThatCannotBeStartedEndsTheDoorThroughTheErrorTrap) {

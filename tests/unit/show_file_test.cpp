@@ -72,33 +72,13 @@ std::string LineEvents(int from, int to) {
 // A remote ANSI caller (without colour, so that texts stand whole in what is sent) started from
 // a DOOR.SYS as BBS software starts the door, with an hour left, the local screen off and
 // nothing sent yet.
-class ShowFileTest : public testing::FrameworkTest {
+class ShowFileTest : public testing::StartedDoorTest {
  protected:
   void SetUp() override {
-    FrameworkTest::SetUp();
-    dir.Write("DOOR.SYS", testing::ReadFixture("realworld/synchronet/DOOR.SYS"));
-    dir.Write("DOOR.CFG", JoinCrLf({"door.sys", "Test BBS", "Sam", "Sysop"}));
-    Session.DoorName = "Test";
+    StartedDoorTest::SetUp();
     Session.DoorFileBase = "TEST";
-    Session.IdleLimit = 240;
-    Session.CommandTail = "DOOR.CFG";
-    StartUp();
-    CloseConfigFile();
-    Session.AnsiOn = kOn;
-    Session.ColourOn = kOff;
     Session.ScreenOn = kOff;
-    Session.MinutesAllowed = 60;
-    line->sent.clear();
   }
-  void TearDown() override {
-    ComClose();
-    FrameworkTest::TearDown();
-  }
-
-  void CallerTypes(const std::string& bytes) {
-    for (unsigned char byte : bytes) line->incoming.push_back(byte);
-  }
-  std::string Row(int row) { return Trim(Screen().RowText(row)); }
 };
 
 // --- Line mode: pages of 21 lines -----------------------------------------------------------

@@ -1,6 +1,5 @@
 // The door's entry function: the command tail, the signals, the sysop's console around the
 // door's procedure, and the one place where a run-time failure or the program's end is caught.
-#include <array>
 #include <csignal>
 
 #include "core/error_trap.h"
@@ -9,6 +8,7 @@
 #include "lintel/errors.h"
 #include "lintel/files.h"
 #include "lintel/serial_link.h"
+#include "platform/signal_actions.h"
 
 namespace lintel {
 
@@ -18,40 +18,6 @@ namespace {
 void OnHangupSignal(int) {
   RaiseCarrierLost();
 }
-
-// While the door runs: SIGPIPE ignored, so a write to a closed socket reports the loss instead
-// of killing the door; SIGHUP, SIGTERM and SIGINT a carrier loss, so the drop file is still
-// written back. SA_RESTART only spares blocking calls elsewhere an EINTR: the door's waits are
-// poll() and sleeps, which a hang-up signal ends whatever SA_RESTART says, and the link's reads
-// and writes never block. The earlier handlers come back after.
-class DoorSignals {
- public:
-  DoorSignals() {
-    Install(0, SIGPIPE, SIG_IGN);
-    Install(1, SIGHUP, OnHangupSignal);
-    Install(2, SIGTERM, OnHangupSignal);
-    Install(3, SIGINT, OnHangupSignal);
-  }
-  ~DoorSignals() {
-    for (std::size_t i = 0; i < kSignals.size(); ++i)
-      sigaction(kSignals[i], &previous_[i], nullptr);
-  }
-  DoorSignals(const DoorSignals&) = delete;
-  DoorSignals& operator=(const DoorSignals&) = delete;
-
- private:
-  static constexpr std::array<int, 4> kSignals{SIGPIPE, SIGHUP, SIGTERM, SIGINT};
-
-  void Install(std::size_t slot, int signal, void (*handler)(int)) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(signal, &action, &previous_[slot]);
-  }
-
-  std::array<struct sigaction, kSignals.size()> previous_{};
-};
 
 // The sysop's terminal is restored on every way out of the door.
 class SysopConsole {
@@ -76,7 +42,16 @@ Text CommandTailFrom(int argc, char** argv) {
 
 int RunDoor(int argc, char** argv, DoorMain doorMain) {
   Session.CommandTail = CommandTailFrom(argc, argv);
-  DoorSignals signals;
+  // While the door runs: SIGPIPE ignored, so a write to a closed socket reports the loss
+  // instead of killing the door; SIGHUP, SIGTERM and SIGINT a carrier loss, so the drop file is
+  // still written back. SA_RESTART only spares blocking calls elsewhere an EINTR: the door's
+  // waits are poll() and sleeps, which a hang-up signal ends whatever SA_RESTART says, and the
+  // link's reads and writes never block. The earlier actions come back after.
+  ScopedSignalActions signals({{SIGPIPE, SIG_IGN},
+                               {SIGHUP, OnHangupSignal},
+                               {SIGTERM, OnHangupSignal},
+                               {SIGINT, OnHangupSignal}},
+                              SA_RESTART);
   SysopConsole console;
   try {
     WithErrorTrap(doorMain);

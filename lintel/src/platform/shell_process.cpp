@@ -9,8 +9,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
+
+#include "platform/signal_actions.h"
 
 namespace lintel {
 
@@ -18,31 +19,6 @@ namespace {
 
 // The descriptor the child reports an exec failure on: the first one above standard error.
 constexpr int kReportFd = 3;
-
-// The sysop's Ctrl-C and Ctrl-\ in the program reach the door too when both are in the
-// terminal's foreground process group (a shell without job control). The door takes SIGINT for
-// a hang-up, so the keys are ignored until the program ends, and the door's own actions come
-// back after.
-class InterruptKeysIgnored {
- public:
-  InterruptKeysIgnored() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    for (std::size_t i = 0; i < kSignals.size(); ++i)
-      sigaction(kSignals[i], &ignore, &previous_[i]);
-  }
-  ~InterruptKeysIgnored() {
-    for (std::size_t i = 0; i < kSignals.size(); ++i)
-      sigaction(kSignals[i], &previous_[i], nullptr);
-  }
-  InterruptKeysIgnored(const InterruptKeysIgnored&) = delete;
-  InterruptKeysIgnored& operator=(const InterruptKeysIgnored&) = delete;
-
- private:
-  static constexpr std::array<int, 2> kSignals{SIGINT, SIGQUIT};
-  std::array<struct sigaction, kSignals.size()> previous_{};
-};
 
 // Every signal back to its default action and none blocked: exec keeps ignored signals ignored
 // (the door ignores SIGPIPE) and the blocked mask as it is.
@@ -118,7 +94,11 @@ int RunInteractiveProgram(const char* program, int inFd, int outFd) {
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return errno;
   pid_t foregroundBefore = tcgetpgrp(inFd);
-  InterruptKeysIgnored ignored;
+  // The sysop's Ctrl-C and Ctrl-\ in the program reach the door too when both are in the
+  // terminal's foreground process group (a shell without job control). The door takes SIGINT
+  // for a hang-up, so the keys are ignored until the program ends, and the door's own actions
+  // come back after.
+  ScopedSignalActions ignored({{SIGINT, SIG_IGN}, {SIGQUIT, SIG_IGN}});
   pid_t child = fork();
   if (child < 0) {
     int err = errno;
