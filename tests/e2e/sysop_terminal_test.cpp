@@ -125,12 +125,14 @@ TEST_F(SysopTerminalEndToEnd, UpGivesFiveMinutesOnTheStatusLineAtOnce) {
 TEST_F(SysopTerminalEndToEnd, ChatShowsBothSidesAndTheScreenComesBackAfterEsc) {
   DoorOutcome outcome = Run({
       {.waitFor = kEnterPrompt, .sysopTypes = kF10},
-      {.waitFor = "Sysop CHAT active at", .callerTypes = "hello sysop\r"},
-      {.waitFor = "hello sysop",
+      // The sysop's Enter already waits in the door when the caller sees the line, and the
+      // door takes a waiting key before a byte, so the lines cannot run into each other.
+      {.waitFor = "Sysop CHAT active at",
        .on = Side::kSysop,
        .seen = Seen::kScreen,
-       .sysopTypes = "hi caller\r"},
-      {.waitFor = "hi caller", .sysopTypes = kEsc},
+       .sysopTypes = "hello caller\r"},
+      {.waitFor = "hello caller", .callerTypes = "hi sysop\r"},
+      {.waitFor = "hi sysop", .on = Side::kSysop, .seen = Seen::kScreen, .sysopTypes = kEsc},
       {.waitFor = "Sysop CHAT ended at", .callerTypes = "\r"},
       {.waitFor = kFileLine, .callerTypes = "\r"},
   });
@@ -138,8 +140,8 @@ TEST_F(SysopTerminalEndToEnd, ChatShowsBothSidesAndTheScreenComesBackAfterEsc) {
     SCOPED_TRACE(side == Side::kCaller ? "caller" : "sysop");
     CallerScreen chat(25, 80, side == Side::kSysop);
     chat.Feed(UpTo(outcome, side, "Sysop CHAT ended at"));
-    EXPECT_EQ(chat.Row(3), "hello sysop");
-    EXPECT_EQ(chat.Row(4), "hi caller");
+    EXPECT_EQ(chat.Row(3), "hello caller");
+    EXPECT_EQ(chat.Row(4), "hi sysop");
     CallerScreen last(25, 80, side == Side::kSysop);
     last.Feed(ToTheEnd(outcome, side));
     ExpectTheFileShown(last);

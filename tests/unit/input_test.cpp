@@ -217,6 +217,13 @@ TEST_F(InputTest, LocalKeyAndCallerByteInOnePassAreBothTaken) {
   EXPECT_EQ(Session.TimeAdjust, -5);
 }
 
+TEST_F(InputTest, SysopWhoTypesOnCannotHoldTheCallerUp) {
+  CallerTypes("xy\r");
+  SysopTypes({'a', 'b', 'c'});
+  ReadLine();
+  EXPECT_EQ(Session.InputText, "axbyc");
+}
+
 TEST_F(InputTest, ExtendedLocalKeyIsNeverText) {
   SysopTypes({0x3B00, 0x4F00, 'z', 13});  // F1 and End do nothing
   ReadLine();

@@ -218,6 +218,7 @@ void GetInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoRe
   ShowText(prompt, fg, bg, 0, 0, row, col, 0, 0, 0);
   HalfMinuteRefresh refresh;
   std::int64_t presentedAt = TheClock().MonotonicMs();
+  bool callerOwed = false;  // a byte waited beside the last pass's local key
 
   for (;;) {
     CheckTimeouts(Session.LastActivity);
@@ -225,14 +226,17 @@ void GetInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoRe
     ServiceCarrierLost();
     if (Session.LocalMode == 0 && ComCarrierLost() == 1) HandleCarrierLoss();
     if (Session.HangupEndsSession == 0 && Session.CarrierGone == 1) return;
-    // A local key is taken first; a byte from the caller then waits in the link for the next
-    // pass, so neither is lost and an extended key never meets a typed character.
-    std::optional<std::uint16_t> key = ReadLocalKey();
+    // One of the two per pass, so an extended key never meets a typed character: a local key
+    // first, and a byte from the caller that waited beside it in the next pass, before any
+    // further key. Neither is lost, and a sysop who types on cannot hold the caller up.
+    std::optional<std::uint16_t> key;
+    if (!callerOwed) key = ReadLocalKey();
     int remote = kNoByte;
     if (!key && Session.LocalMode == 0) {
       Int16 byte = ComReadByte();
       if (byte != 0) remote = byte;
     }
+    callerOwed = key && Session.LocalMode == 0 && ComCharReady() == 1;
     Text localKey = key ? LocalKeyText(*key) : Text();
 
     const char* gameWord = remote != kNoByte && Session.GameKeys == 1
