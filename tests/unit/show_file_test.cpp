@@ -206,12 +206,15 @@ TEST_F(ShowFileTest, BlockModeJoinsLinesOfEveryLineEnd) {
        "b",
        1},
   };
-  for (const Case& c : cases) {
+  // CR LF split between two 64 KB chunks of the file.
+  const std::string wide(65532, 'x');
+  const Case split{"\x1b[A" + wide + "\r\ny", "\x1b[A" + wide + "y", 2};
+  for (const Case& c : {cases[0], cases[1], cases[2], cases[3], cases[4], split}) {
     dir.Write("ART.ANS", c.file);
     line->sent.clear();
     ShowFile("ART.ANS", 0, 0);
-    EXPECT_EQ(line->sent, "\x1b[1;1f\x1b[0m" + c.joined + '\0') << c.file;
-    EXPECT_EQ(Session.CursorRow, c.lines) << c.file;
+    EXPECT_EQ(line->sent, "\x1b[1;1f\x1b[0m" + c.joined + '\0') << c.file.substr(0, 20);
+    EXPECT_EQ(Session.CursorRow, c.lines) << c.file.substr(0, 20);
   }
 }
 

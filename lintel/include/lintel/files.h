@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,25 @@ std::string ResolvePath(std::string_view dosPath);
 bool FileExists(std::string_view dosPath);
 // Whether the path names anything at all: a file, a directory, a FIFO, a device.
 bool PathExists(std::string_view dosPath);
+
+// Reads the text of a text file, up to its DOS end-of-file mark (see LineReader), in chunks of
+// up to 64 KB that the reader may change in place.
+class TextChunkReader {
+ public:
+  // Opens the file for reading; a missing file raises 53, another failure its own code.
+  explicit TextChunkReader(std::string_view dosPath);
+  ~TextChunkReader();
+  TextChunkReader(const TextChunkReader&) = delete;
+  TextChunkReader& operator=(const TextChunkReader&) = delete;
+  // The next chunk, valid until the next call; empty at the end of the text.
+  std::span<char> Next();
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  off_t left_ = 0;                  // of the text, not read yet
+  std::unique_ptr<char[]> buffer_;  // left uninitialised: only what read() filled is used
+};
 
 // Reads a text file line by line; CR LF, LF alone and CR alone each end one line. The text ends
 // at a DOS end-of-file mark: a Ctrl-Z after which the file holds only Ctrl-Z, blanks and line
@@ -46,11 +66,8 @@ class LineReader {
  private:
   bool Fill();
   std::size_t LineEnd() const;
-  std::string path_;
-  int fd_ = -1;
-  off_t textEnd_ = 0;               // where the text ends: the file's size, or its end-of-file mark
-  off_t offset_ = 0;                // of the file, read so far
-  std::unique_ptr<char[]> buffer_;  // left uninitialised: only what read() filled is used
+  TextChunkReader chunks_;
+  const char* data_ = nullptr;  // the chunk being read
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   std::string carry_;  // the start of a line that goes on in the next chunk

@@ -4,8 +4,13 @@
 // piece at a time, so a file of any size takes little memory.
 #include "lintel/show_file.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <limits>
+#include <span>
 #include <string_view>
 
 #include "lintel/clock.h"
@@ -54,46 +59,91 @@ bool MovesTheCursor(const Text& path) {
   return false;
 }
 
-// Passes the file's lines joined without their line ends to `take`, in pieces of about 64 KB;
-// gives the number of lines.
-template <typename Take>
-std::int64_t ForEachJoinedPiece(const Text& path, Take take) {
-  constexpr std::size_t kPieceBytes = 64 * 1024;
-  LineReader reader(path);
-  Text piece;
-  piece.reserve(kPieceBytes * 2);
-  std::int64_t lines = 0;
-  std::string_view line;
-  while (reader.Next(line)) {
-    ++lines;
-    piece += line;
-    if (piece.size() >= kPieceBytes) {
-      take(std::string_view(piece));
-      piece.clear();
+// Takes the line ends out of a text that comes in chunks, in place, and counts its lines: each
+// CR LF, LF or CR ends one, and text after the last line end is one more. Sixteen bytes without
+// a CR or LF are moved at once, so the text goes about as fast as it can be copied.
+class LineJoiner {
+ public:
+  // The chunk without its line ends, in the chunk's own memory.
+  std::string_view Join(std::span<char> chunk) {
+    char* bytes = chunk.data();
+    const std::size_t size = chunk.size();
+    std::size_t out = 0;
+    std::size_t in = 0;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (in + 16 <= size) {
+      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + in));
+      if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf))) !=
+          0) {
+        for (std::size_t end = in + 16; in < end; ++in) Step(bytes, out, bytes[in]);
+        continue;
+      }
+      // out never passes in, so the store covers only bytes already loaded.
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + out), block);
+      out += 16;
+      in += 16;
+      afterCr_ = false;
+      textAfterLastEnd_ = true;
     }
+#endif
+    for (; in < size; ++in) Step(bytes, out, bytes[in]);
+    return {bytes, out};
   }
-  if (!piece.empty()) take(std::string_view(piece));
-  return lines;
+  std::int64_t Lines() const {
+    return lines_ + (textAfterLastEnd_ ? 1 : 0);
+  }
+
+ private:
+  void Step(char* bytes, std::size_t& out, char c) {
+    if (c == '\n' || c == '\r') {
+      if (c == '\r' || !afterCr_) ++lines_;
+      afterCr_ = c == '\r';
+      textAfterLastEnd_ = false;
+      return;
+    }
+    bytes[out++] = c;
+    afterCr_ = false;
+    textAfterLastEnd_ = true;
+  }
+
+  std::int64_t lines_ = 0;
+  bool afterCr_ = false;
+  bool textAfterLastEnd_ = false;
+};
+
+// Passes the file's text without its line ends to `take`, a chunk at a time; gives the number of
+// its lines.
+template <typename Take>
+std::int64_t ForEachJoinedChunk(const Text& path, Take take) {
+  TextChunkReader reader(path);
+  LineJoiner joiner;
+  for (std::span<char> chunk = reader.Next(); !chunk.empty(); chunk = reader.Next()) {
+    std::string_view joined = joiner.Join(chunk);
+    if (!joined.empty()) take(joined);
+  }
+  return joiner.Lines();
 }
 
 // Block mode: the lines joined without their line ends go to the caller as one stream with a
 // NUL after it, then through the local screen's console device, which carries out the art's
 // cursor movement. The caller, who waits on the line, gets the art first; each side reads the
-// file in pieces, so art of any size takes little memory and goes out about as fast as the file
-// can be read.
+// file a chunk at a time, so art of any size takes little memory and goes out about as fast as
+// the file can be read.
 void ShowBlock(const Text& path) {
   std::int64_t lines = 0;
   if (Session.LocalMode == 0) {
-    lines = ForEachJoinedPiece(path, SendToCaller);
+    lines = ForEachJoinedChunk(path, SendToCaller);
     SendToCaller(std::string_view("\0", 1));
   }
   if (Session.ScreenOn == kOn) {
-    lines = ForEachJoinedPiece(path, [](std::string_view piece) { Screen().ConsoleWrite(piece); });
+    lines = ForEachJoinedChunk(path, [](std::string_view piece) { Screen().ConsoleWrite(piece); });
     Screen().ConsoleWrite(kLineEnd);
     PresentScreen();
   }
   if (Session.LocalMode != 0 && Session.ScreenOn != kOn)
-    lines = ForEachJoinedPiece(path, [](std::string_view) {});
+    lines = ForEachJoinedChunk(path, [](std::string_view) {});
   // The row is meaningless past 23 (the next positioning clamps it); it is held at the
   // field's limit rather than overflow on a file of more lines than that.
   Session.CursorRow =

@@ -120,35 +120,45 @@ bool PathExists(std::string_view dosPath) {
   return stat(ResolvePath(dosPath).c_str(), &st) == 0;
 }
 
-LineReader::LineReader(std::string_view dosPath)
+TextChunkReader::TextChunkReader(std::string_view dosPath)
     : path_(ResolvePath(dosPath)), buffer_(new char[kChunkSize]) {
-  fd_ = OpenTextFile(path_, textEnd_);
+  fd_ = OpenTextFile(path_, left_);
 }
 
-LineReader::~LineReader() {
+TextChunkReader::~TextChunkReader() {
   close(fd_);
 }
 
-bool LineReader::Fill() {
-  if (eof_) return false;
-  std::size_t want = static_cast<std::size_t>(std::min<off_t>(kChunkSize, textEnd_ - offset_));
+std::span<char> TextChunkReader::Next() {
+  std::size_t want = static_cast<std::size_t>(std::min<off_t>(kChunkSize, left_));
   ssize_t n = 0;
   if (want > 0) {
     do n = read(fd_, buffer_.get(), want);
     while (n < 0 && errno == EINTR);
   }
   if (n < 0) RaiseErrno(errno, "cannot read", path_);
+  left_ = n == 0 ? 0 : left_ - n;  // a file that shrank meanwhile ends where it ends
+  return {buffer_.get(), static_cast<std::size_t>(n)};
+}
+
+LineReader::LineReader(std::string_view dosPath) : chunks_(dosPath) {}
+
+LineReader::~LineReader() = default;
+
+bool LineReader::Fill() {
+  if (eof_) return false;
+  std::span<char> chunk = chunks_.Next();
+  data_ = chunk.data();
   pos_ = 0;
-  end_ = static_cast<std::size_t>(n);
-  offset_ += n;
-  eof_ = n == 0;
+  end_ = chunk.size();
+  eof_ = chunk.empty();
   return !eof_;
 }
 
 // Where the line starting at pos_ ends in the buffer: its CR or LF, or end_. Sixteen bytes are
 // tested at a time, since a long list is read for every caller.
 std::size_t LineReader::LineEnd() const {
-  const char* data = buffer_.get();
+  const char* data = data_;
   std::size_t i = pos_;
 #if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi8('\r');
@@ -175,20 +185,20 @@ bool LineReader::Next(std::string_view& line) {
     }
     if (skipLf_) {
       skipLf_ = false;
-      if (buffer_[pos_] == '\n') {
+      if (data_[pos_] == '\n') {
         ++pos_;
         continue;
       }
     }
     std::size_t stop = LineEnd();
-    std::string_view here(buffer_.get() + pos_, stop - pos_);
+    std::string_view here(data_ + pos_, stop - pos_);
     pos_ = stop;
     if (stop == end_) {  // the line goes on in the next chunk
       carry_.append(here);
       carried = true;
       continue;
     }
-    skipLf_ = buffer_[pos_++] == '\r';
+    skipLf_ = data_[pos_++] == '\r';
     if (carried) carry_.append(here);
     line = carried ? std::string_view(carry_) : here;
     return true;
