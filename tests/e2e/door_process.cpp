@@ -428,9 +428,8 @@ class DoorRun {
       if (!exited_ && waitpid(pid_, &status, WNOHANG) == pid_) {
         exited_ = true;
         RecordStatus(status, outcome_);
-        if (hungUpAt_)
-          outcome_.exitAfterHangUp = std::chrono::duration_cast<std::chrono::milliseconds>(
-              SteadyClock::now() - *hungUpAt_);
+        if (hungUpAt_) outcome_.exitAfterHangUp = Since(*hungUpAt_);
+        if (lastActedAt_) outcome_.exitAfterLastStep = Since(*lastActedAt_);
         deadline = std::min(deadline, SteadyClock::now() + kDrainAfterExit);
       }
       if (!answered_ && (!outcome_.callerReceived.empty() || exited_)) OnceAnswered();
@@ -506,8 +505,13 @@ class DoorRun {
       callerSide_.Mark();
       sysopSide_.Mark();
       Act(step);
+      lastActedAt_ = SteadyClock::now();
       ++outcome_.stepsDone;
     }
+  }
+
+  static std::chrono::milliseconds Since(SteadyClock::time_point then) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - then);
   }
 
   void Act(const DoorStep& step) {
@@ -543,6 +547,7 @@ class DoorRun {
   bool answered_ = false;
   bool diagnosticsOpen_ = true;
   std::optional<SteadyClock::time_point> hungUpAt_;
+  std::optional<SteadyClock::time_point> lastActedAt_;
   std::optional<SteadyClock::time_point> stepSeenAt_;  // the current step's text has appeared
   TelnetClient telnet_;
 };

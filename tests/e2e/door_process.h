@@ -91,6 +91,9 @@ struct DoorOutcome {
   std::size_t stepsDone = 0;   // steps that acted; the rest waited in vain
   // From a step's hang-up to the door's exit (within the 50 ms the driver polls at).
   std::optional<std::chrono::milliseconds> exitAfterHangUp;
+  // From the last step's act (a step that only waits for a text acts when it appears) to the
+  // door's exit, measured the same way.
+  std::optional<std::chrono::milliseconds> exitAfterLastStep;
   // Files of the door's directory by name: how many times each was changed through a descriptor
   // and closed, or renamed into place (a safe replace counts once, under the file's own name).
   std::map<std::string, int> filesWritten;

@@ -244,7 +244,7 @@ TEST_F(ShunnerEndToEnd, ControlCharactersOfTheNameAreLoggedAsBlanks) {
                                    ".\r\nHe's a good user!\r\n"))
       << log;
   fs::remove(dir.path() / "shunner.log");
-  WriteSession(name, "S", "Bad Guy\r\n" + name + "\r\n");
+  WriteSession(name, "S,0", "Bad Guy\r\n" + name + "\r\n");
   EXPECT_EQ(Run().exitCode, 0);
   EXPECT_EQ(dir.Read("shunner.log"), "Joe [2J Caller was locked out!\r\n");
 }
@@ -264,7 +264,7 @@ class ShunnerEndToEndList : public ShunnerEndToEnd,
                             public ::testing::WithParamInterface<ListCase> {};
 
 TEST_P(ShunnerEndToEndList, ComparesWholeLinesIgnoringOnlyLetterCase) {
-  WriteSession("Joe Caller", "S", GetParam().list);
+  WriteSession("Joe Caller", "S,0", GetParam().list);
   DoorOutcome outcome = Run();
   EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
   EXPECT_EQ(Exists("bad.bad"), GetParam().listed);
@@ -285,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- A listed caller: the fake modem error ---------------------------------------------------
 
 TEST_F(ShunnerEndToEnd, ListedCallerSeesTheFakeModemErrorAndIsFlagged) {
-  WriteSession("Joe Caller", "S\r\n", "Someone\r\nJoe Caller\r\nOther\r\n");
+  WriteSession("Joe Caller", "S,0\r\n", "Someone\r\nJoe Caller\r\nOther\r\n");
   DoorOutcome outcome = Run();
 
   EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
@@ -308,7 +308,7 @@ TEST_F(ShunnerEndToEnd, ListedCallerSeesTheFakeModemErrorAndIsFlagged) {
 // while the door pauses (Ctrl-C, Ctrl-\, Ctrl-S and a few letters) is neither a signal, nor a
 // stop of the output, nor echoed; the door ends as always and the terminal gets its settings back.
 TEST_F(ShunnerEndToEnd, ACallersControlKeysOnACookedTerminalDoNotEndTheDoor) {
-  WriteSession("Joe Caller", "S\r\n", "Joe Caller\r\n");
+  WriteSession("Joe Caller", "S,0\r\n", "Joe Caller\r\n");
   DoorProcess run;
   run.args = {"door.cfg"};
   run.link = CallerLink::kTerminal;
@@ -391,11 +391,64 @@ TEST_P(ShunnerEndToEndFakeErrorModes, EveryModeButCGivesTheFakeError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ShunnerEndToEndFakeErrorModes,
-                         ::testing::Values(ModeCase{"LowerCaseS", "s"},
+                         ::testing::Values(ModeCase{"LowerCaseS", "s,0"},
                                            ModeCase{"OtherLetter", "X,WARN.ANS\r\n"},
                                            ModeCase{"EmptyItem", ",WARN.ANS\r\n"},
-                                           ModeCase{"QuotedS", "\"S\"\n"}),
+                                           ModeCase{"QuotedS", "\"S\",0\n"}),
                          CaseName<ModeCase>);
+
+// The fake error stays on the caller's screen for the seconds of sysop.cfg's second item (3 when
+// it is missing or no whole number) before the caller goes back to the BBS.
+struct HoldCase {
+  const char* name;
+  std::string sysopCfg;
+  int seconds;
+};
+void PrintTo(const HoldCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ShunnerEndToEndHold : public ShunnerEndToEnd,
+                            public ::testing::WithParamInterface<HoldCase> {};
+
+TEST_P(ShunnerEndToEndHold, TheFakeErrorStaysUpForTheHold) {
+  WriteSession("Joe Caller", GetParam().sysopCfg, "Joe Caller\r\n");
+  DoorProcess run;
+  run.args = {"door.cfg"};
+  run.steps = {{.waitFor = kFakeError}};
+  DoorOutcome outcome = RunProcess(run);
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
+  ASSERT_TRUE(outcome.exitAfterLastStep);
+  const auto hold = std::chrono::seconds(GetParam().seconds);
+  EXPECT_GE(*outcome.exitAfterLastStep, hold - std::chrono::milliseconds(250));
+  EXPECT_LT(*outcome.exitAfterLastStep, hold + std::chrono::milliseconds(1500));
+  ExpectLockOutFiles("Joe Caller");
+  ExpectDoorSysRewritten(dir.Read("DOOR.SYS"), "Joe Caller");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holds, ShunnerEndToEndHold,
+    ::testing::Values(HoldCase{"Default", "S\r\n", 3}, HoldCase{"None", "S,0\r\n", 0},
+                      HoldCase{"Seven", "S,7\r\n", 7}, HoldCase{"OnTheNextLine", "S\r\n1\r\n", 1},
+                      HoldCase{"NotANumber", "S,x\r\n", 3}, HoldCase{"Negative", "S,-2\r\n", 3},
+                      HoldCase{"FileNameLeftFromModeC", "S,WARN.ANS\r\n", 3}),
+    CaseName<HoldCase>);
+
+// A caller who hangs up while the error is held is handed back at once, the drop file written.
+TEST_F(ShunnerEndToEnd, AHangUpDuringTheHoldEndsItAtOnce) {
+  WriteSession("Joe Caller", "S,30\r\n", "Joe Caller\r\n");
+  DoorProcess run;
+  run.args = {"door.cfg"};
+  run.steps = {{.waitFor = kFakeError, .hangUp = true}};
+  DoorOutcome outcome = RunProcess(run);
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
+  ASSERT_TRUE(outcome.exitAfterHangUp);
+  EXPECT_LT(*outcome.exitAfterHangUp, std::chrono::seconds(2));
+  ExpectLockOutFiles("Joe Caller");
+  ExpectDoorSysRewritten(dir.Read("DOOR.SYS"), "Joe Caller");
+  EXPECT_EQ(outcome.filesWritten["DOOR.SYS"], 1);
+  EXPECT_FALSE(Exists("LINTEL.ERR"));
+}
 
 // Whether a UTF-8 terminal fed `bytes` showed `text` at some moment (the door's last screen may
 // scroll by a line when the terminal is handed back).
@@ -411,7 +464,7 @@ bool EverShowed(const std::string& bytes, const std::string& text) {
 
 // The sysop's own screen, on a pseudo-terminal: the notice and the status line show there.
 TEST_F(ShunnerEndToEnd, SysopTerminalShowsTheNoticeAndTheStatusLine) {
-  WriteSession("Joe Caller", "S", "Joe Caller\r\n");
+  WriteSession("Joe Caller", "S,0", "Joe Caller\r\n");
   DoorOutcome outcome = Run({"door.cfg"}, CallerLink::kDescriptor3, /*sysopTerminal=*/true);
 
   EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
@@ -427,7 +480,7 @@ TEST_F(ShunnerEndToEnd, SysopTerminalShowsTheNoticeAndTheStatusLine) {
 
 // A local test run ("LOCAL" in any case): the caller is the sysop, whom a SYSOP line locks out.
 TEST_F(ShunnerEndToEnd, LocalRunLocksOutAListedSysop) {
-  dir.Write("sysop.cfg", "S\r\n");
+  dir.Write("sysop.cfg", "S,0\r\n");
   dir.Write("shunner.lst", "Bad Guy\r\nSYSOP\r\n");
   DoorOutcome outcome = Run({"local"});
   EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;

@@ -105,6 +105,12 @@ void FdTransport::Flush() {
   }
 }
 
+void FdTransport::Drain() {
+  if (closed_ || lost_) return;
+  WaitUntilTaken(
+      writeFd_, [this] { return CarrierPresent(); }, kDrainLimitMs);
+}
+
 // Bytes that came before a hang-up can still be read.
 void FdTransport::Fill() {
   if (next_ < end_ || closed_) return;

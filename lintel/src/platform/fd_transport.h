@@ -24,6 +24,7 @@ class FdTransport final : public Transport {
   bool CarrierPresent() override;
   void SetDtr(bool on) override;
   void Flush() override;
+  void Drain() override;
   int PollFd() const override { return closed_ ? -1 : readFd_; }
   bool ReopensOnReset() const override { return false; }
 
