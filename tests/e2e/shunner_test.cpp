@@ -2,8 +2,12 @@
 // socket, a telnet connection or a cooked terminal, answering the prompts, hanging up or sending
 // what no terminal would, and the caller's screen, the door's files and its exit status checked
 // afterwards.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -491,6 +495,33 @@ TEST_F(ShunnerEndToEnd, LocalRunLocksOutAListedSysop) {
 
 // --- Failures: the error log, the link released, the drop file untouched --------------------
 
+// A BBS port that takes no connection: the door ends through the error log, the sysop's screen
+// naming the address and the reason, and the drop file untouched.
+TEST_F(ShunnerEndToEnd, APortThatRefusesTheDoorEndsThroughTheErrorLog) {
+  int closed = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(bind(closed, reinterpret_cast<sockaddr*>(&address), size), 0);
+  ASSERT_EQ(getsockname(closed, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  const std::string link = "tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  close(closed);
+  WriteSession("Joe Caller", "S,0", "Joe Caller\r\n");
+  DoorProcess run;
+  run.args = {"door.cfg"};
+  run.env["LINTEL_LINK"] = link;
+  run.sysopTerminal = true;
+  DoorOutcome outcome = RunProcess(run);
+
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
+  EXPECT_TRUE(dir.Read("LINTEL.ERR").starts_with("Lintel: ERROR #  68  in Line "));
+  EXPECT_TRUE(EverShowed(outcome.sysopReceived, "LINTEL_LINK=" + link + ":"));
+  EXPECT_TRUE(EverShowed(outcome.sysopReceived, "Connection refused"));
+  EXPECT_EQ(dir.Read("DOOR.SYS"), doorSys);
+  EXPECT_FALSE(Exists("bad.bad"));
+}
+
 struct FailureCase {
   const char* name;
   const char* remove;  // a file of the session to take away
@@ -678,9 +709,10 @@ TEST_F(ShunnerEndToEnd, ModeCSendsAnsiArtAsOneBlock) {
   ExpectLockOutFiles("Joe Caller");
 }
 
-// The same caller on every link a BBS uses. Telnet: the client takes the door's offers (DO ECHO,
-// DO SUPPRESS-GO-AHEAD) and makes its own (WILL TERMINAL-TYPE, WILL NAWS, DO BINARY), which the
-// door refuses once each, answering none of the answers; the client's Enter is CR NUL or CR LF.
+// The same caller on every link a BBS uses, including a port the door connects to. Telnet: the
+// client takes the door's offers (DO ECHO, DO SUPPRESS-GO-AHEAD) and makes its own (WILL
+// TERMINAL-TYPE, WILL NAWS, DO BINARY), which the door refuses once each, answering none of the
+// answers; the client's Enter is CR NUL or CR LF.
 struct LinkCase {
   const char* name;
   CallerLink link;
@@ -754,7 +786,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"StdioSocket", CallerLink::kStdio, "\r"},
                       LinkCase{"TelnetCrNul", CallerLink::kTelnet3, "\r"s + '\0'},
                       LinkCase{"TelnetCrLf", CallerLink::kTelnet3, "\r\n"},
-                      LinkCase{"CookedTerminal", CallerLink::kTerminal, "\r"}),
+                      LinkCase{"CookedTerminal", CallerLink::kTerminal, "\r"},
+                      LinkCase{"DoorConnectsToTheBbs", CallerLink::kTcp, "\r"}),
     CaseName<LinkCase>);
 
 // A caller who hangs up while the art is being sent (more than the socket holds): the send gives
