@@ -3,6 +3,8 @@
 // turning a listed caller away (the fake modem error, or the sysop's text file).
 #include "lockout.h"
 
+#include <charconv>
+
 #include "lintel/clock.h"
 #include "lintel/console.h"
 #include "lintel/door.h"
@@ -11,6 +13,7 @@
 #include "lintel/output.h"
 #include "lintel/prompts.h"
 #include "lintel/screen_control.h"
+#include "lintel/serial_link.h"
 #include "lintel/session.h"
 #include "lintel/show_file.h"
 
@@ -26,17 +29,36 @@ constexpr const char* kListFile = "shunner.lst";
 constexpr const char* kLogFile = "shunner.log";
 constexpr const char* kFlagFile = "bad.bad";
 constexpr lintel::Int16 kPauseSeconds = 5;
+// How long the fake error stays up before the caller goes back, unless sysop.cfg says otherwise:
+// BBS software redraws its own screen the moment a door ends.
+constexpr lintel::Int16 kDefaultHoldSeconds = 3;
 
 struct Settings {
   bool showFile = false;  // mode "C": show the sysop's file; any other mode: the fake error
   Text filePath;
+  lintel::Int16 holdSeconds = kDefaultHoldSeconds;  // the fake error's time on the screen
 };
 
+// The hold of the fake-error mode: a whole number of seconds, 0 for none. Anything else (a file
+// name left from mode C, a typo) keeps the default, so that the door still turns the caller away.
+lintel::Int16 HoldSecondsIn(const Text& item) {
+  lintel::Int16 seconds = 0;
+  auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), seconds);
+  bool whole = !item.empty() && error == std::errc() && end == item.data() + item.size();
+  return whole && seconds >= 0 ? seconds : kDefaultHoldSeconds;
+}
+
+// "C,<file>" shows the file; any other mode gives the fake error, held for the optional second
+// item's seconds.
 Settings ReadSettings() {
   lintel::ItemReader items(kSettingsFile);
   Settings settings;
   settings.showFile = lintel::UpperCase(items.Next()) == "C";
-  if (settings.showFile) settings.filePath = items.Next();
+  if (settings.showFile) {
+    settings.filePath = items.Next();
+  } else if (items.HasNext()) {
+    settings.holdSeconds = HoldSecondsIn(items.Next());
+  }
   return settings;
 }
 
@@ -65,12 +87,16 @@ void SysopLine(const Text& text) {
   lintel::PresentScreen();
 }
 
-[[noreturn]] void ShowFakeError() {
+// The error stays on the caller's screen for `holdSeconds` once the caller's side has taken it
+// all; a hang-up ends the hold at once.
+[[noreturn]] void ShowFakeError(lintel::Int16 holdSeconds) {
   SysopLine("SysOp -- your user cannot see this. We are pausing the door here");
   SysopLine("for 5 seconds to make it look like something has happened.");
   lintel::Delay(kPauseSeconds);
   SysopLine("Now we're telling the user there is a problem....");
   lintel::ShowText("COM Port Error: Returning to BBS!", 12, 0, 1, 1, 14, 1, 0, 1, 0);
+  lintel::ComDrain();
+  lintel::Delay(holdSeconds);
   lintel::EndSession("N");
 }
 
@@ -102,7 +128,7 @@ void ShunnerMain() {
   }
   if (!settings.showFile) {
     LogLockOut();
-    ShowFakeError();
+    ShowFakeError(settings.holdSeconds);
   }
   lintel::ClearScreen(0);
   LogLockOut();

@@ -3,7 +3,9 @@
 // writes.
 #include "door_process.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -252,7 +254,8 @@ class TelnetClient {
   std::set<std::string> answered_;
 };
 
-std::map<std::string, std::string> DoorEnvironment(const DoorProcess& run, const Pty& pty) {
+std::map<std::string, std::string> DoorEnvironment(const DoorProcess& run, const Pty& pty,
+                                                   int tcpPort) {
   std::map<std::string, std::string> env;
   for (char** entry = environ; *entry; ++entry) {
     std::string text = *entry;
@@ -261,7 +264,8 @@ std::map<std::string, std::string> DoorEnvironment(const DoorProcess& run, const
   }
   env["LINTEL_LINK"] = run.link == CallerLink::kDescriptor3 ? "fd:3"
                        : run.link == CallerLink::kTelnet3   ? "telnet:3"
-                                                            : "stdio";
+                       : run.link == CallerLink::kTcp ? "tcp:127.0.0.1:" + std::to_string(tcpPort)
+                                                      : "stdio";
   env["LINTEL_CONSOLE"] = run.sysopTerminal ? pty.slavePath : "none";
   if (run.sysopTerminal) env["TERM"] = "xterm";
   for (const auto& [name, value] : run.env) env[name] = value;
@@ -367,6 +371,7 @@ class DoorRun {
   DoorOutcome Run() {
     Prepare();
     Start();
+    if (run_.link == CallerLink::kTcp) AcceptDoor();
     caller_->Add(run_.callerTypes);
     Collect();
     if (run_.link == CallerLink::kTerminal)
@@ -386,6 +391,7 @@ class DoorRun {
     diagnosticsEnd_.fd = pipeFds[1];
     devNull_.fd = open("/dev/null", O_RDWR | O_CLOEXEC);
     fileWatch_.emplace(run_.directory);
+    if (run_.link == CallerLink::kTcp) Listen();
     if (run_.sysopTerminal) sysopPty_.Open();
     if (run_.link == CallerLink::kTerminal) {
       callerPty_.Open();
@@ -397,10 +403,38 @@ class DoorRun {
     sysop_.emplace(sysopPty_.master.fd, false);
   }
 
+  // A socket listening on a free port of 127.0.0.1 for the door's connection.
+  void Listen() {
+    listener_.fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (listener_.fd < 0 || bind(listener_.fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        listen(listener_.fd, 1) != 0 ||
+        getsockname(listener_.fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+      Fail("cannot listen on 127.0.0.1");
+    tcpPort_ = ntohs(address.sin_port);
+  }
+
+  // The door's connection becomes the caller's end of the link.
+  void AcceptDoor() {
+    pollfd pending{listener_.fd, POLLIN, 0};
+    if (poll(&pending, 1, 10000) != 1) Fail("the door did not connect");
+    callerSocket_.Close();
+    callerSocket_.fd = accept4(listener_.fd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (callerSocket_.fd < 0) Fail("accept");
+    listener_.Close();
+    callerFd_ = callerSocket_.fd;
+    SetNonBlocking(callerFd_);
+    caller_.emplace(callerFd_, true);
+  }
+
   void Start() {
     std::vector<std::string> argStrings{run_.program.string()};
     argStrings.insert(argStrings.end(), run_.args.begin(), run_.args.end());
-    std::vector<std::string> envStrings = EnvironmentStrings(DoorEnvironment(run_, sysopPty_));
+    std::vector<std::string> envStrings =
+        EnvironmentStrings(DoorEnvironment(run_, sysopPty_, tcpPort_));
     std::vector<char*> argv = Pointers(argStrings);
     std::vector<char*> envp = Pointers(envStrings);
     pid_ = fork();
@@ -428,9 +462,8 @@ class DoorRun {
       if (!exited_ && waitpid(pid_, &status, WNOHANG) == pid_) {
         exited_ = true;
         RecordStatus(status, outcome_);
-        if (hungUpAt_)
-          outcome_.exitAfterHangUp = std::chrono::duration_cast<std::chrono::milliseconds>(
-              SteadyClock::now() - *hungUpAt_);
+        if (hungUpAt_) outcome_.exitAfterHangUp = Since(*hungUpAt_);
+        if (lastActedAt_) outcome_.exitAfterLastStep = Since(*lastActedAt_);
         deadline = std::min(deadline, SteadyClock::now() + kDrainAfterExit);
       }
       if (!answered_ && (!outcome_.callerReceived.empty() || exited_)) OnceAnswered();
@@ -506,8 +539,13 @@ class DoorRun {
       callerSide_.Mark();
       sysopSide_.Mark();
       Act(step);
+      lastActedAt_ = SteadyClock::now();
       ++outcome_.stepsDone;
     }
+  }
+
+  static std::chrono::milliseconds Since(SteadyClock::time_point then) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - then);
   }
 
   void Act(const DoorStep& step) {
@@ -531,7 +569,8 @@ class DoorRun {
 
   const DoorProcess& run_;
   DoorOutcome outcome_;
-  Fd callerSocket_, doorEnd_, diagnostics_, diagnosticsEnd_, devNull_;
+  Fd callerSocket_, doorEnd_, diagnostics_, diagnosticsEnd_, devNull_, listener_;
+  int tcpPort_ = 0;
   std::optional<FileWatch> fileWatch_;
   Pty sysopPty_, callerPty_;
   int callerFd_ = -1;
@@ -543,6 +582,7 @@ class DoorRun {
   bool answered_ = false;
   bool diagnosticsOpen_ = true;
   std::optional<SteadyClock::time_point> hungUpAt_;
+  std::optional<SteadyClock::time_point> lastActedAt_;
   std::optional<SteadyClock::time_point> stepSeenAt_;  // the current step's text has appeared
   TelnetClient telnet_;
 };

@@ -1,6 +1,7 @@
 // Runs the built door as a child process, the way BBS software starts it: in a given directory,
 // with given arguments and environment, the caller on a socket (inherited as descriptor 3, plain
-// or with a telnet client on it, or as standard input and output) or on a cooked pseudo-terminal,
+// or with a telnet client on it, or as standard input and output, or connected to by the door) or
+// on a cooked pseudo-terminal,
 // the sysop's console headless or on a pseudo-terminal. A script of steps plays the caller and the
 // sysop: each waits until a text has appeared on one side, then types, signals or hangs up.
 // Collects every byte the caller and the local console received, and the files the door wrote,
@@ -30,6 +31,9 @@ enum class CallerLink {
   // A pseudo-terminal in its cooked settings on standard input and output, and the door's
   // controlling terminal (the door leads its own session), LINTEL_LINK=stdio.
   kTerminal,
+  // The door connects to a port the caller's side listens on (127.0.0.1, a free port),
+  // LINTEL_LINK=tcp:127.0.0.1:PORT, as BBS software that listens for its doors has it.
+  kTcp,
 };
 
 // The caller's end of the link, or the sysop's terminal.
@@ -91,6 +95,9 @@ struct DoorOutcome {
   std::size_t stepsDone = 0;   // steps that acted; the rest waited in vain
   // From a step's hang-up to the door's exit (within the 50 ms the driver polls at).
   std::optional<std::chrono::milliseconds> exitAfterHangUp;
+  // From the last step's act (a step that only waits for a text acts when it appears) to the
+  // door's exit, measured the same way.
+  std::optional<std::chrono::milliseconds> exitAfterLastStep;
   // Files of the door's directory by name: how many times each was changed through a descriptor
   // and closed, or renamed into place (a safe replace counts once, under the file's own name).
   std::map<std::string, int> filesWritten;

@@ -2,8 +2,12 @@
 // socket, a telnet connection or a cooked terminal, answering the prompts, hanging up or sending
 // what no terminal would, and the caller's screen, the door's files and its exit status checked
 // afterwards.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -244,7 +248,7 @@ TEST_F(ShunnerEndToEnd, ControlCharactersOfTheNameAreLoggedAsBlanks) {
                                    ".\r\nHe's a good user!\r\n"))
       << log;
   fs::remove(dir.path() / "shunner.log");
-  WriteSession(name, "S", "Bad Guy\r\n" + name + "\r\n");
+  WriteSession(name, "S,0", "Bad Guy\r\n" + name + "\r\n");
   EXPECT_EQ(Run().exitCode, 0);
   EXPECT_EQ(dir.Read("shunner.log"), "Joe [2J Caller was locked out!\r\n");
 }
@@ -264,7 +268,7 @@ class ShunnerEndToEndList : public ShunnerEndToEnd,
                             public ::testing::WithParamInterface<ListCase> {};
 
 TEST_P(ShunnerEndToEndList, ComparesWholeLinesIgnoringOnlyLetterCase) {
-  WriteSession("Joe Caller", "S", GetParam().list);
+  WriteSession("Joe Caller", "S,0", GetParam().list);
   DoorOutcome outcome = Run();
   EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
   EXPECT_EQ(Exists("bad.bad"), GetParam().listed);
@@ -285,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- A listed caller: the fake modem error ---------------------------------------------------
 
 TEST_F(ShunnerEndToEnd, ListedCallerSeesTheFakeModemErrorAndIsFlagged) {
-  WriteSession("Joe Caller", "S\r\n", "Someone\r\nJoe Caller\r\nOther\r\n");
+  WriteSession("Joe Caller", "S,0\r\n", "Someone\r\nJoe Caller\r\nOther\r\n");
   DoorOutcome outcome = Run();
 
   EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
@@ -308,7 +312,7 @@ TEST_F(ShunnerEndToEnd, ListedCallerSeesTheFakeModemErrorAndIsFlagged) {
 // while the door pauses (Ctrl-C, Ctrl-\, Ctrl-S and a few letters) is neither a signal, nor a
 // stop of the output, nor echoed; the door ends as always and the terminal gets its settings back.
 TEST_F(ShunnerEndToEnd, ACallersControlKeysOnACookedTerminalDoNotEndTheDoor) {
-  WriteSession("Joe Caller", "S\r\n", "Joe Caller\r\n");
+  WriteSession("Joe Caller", "S,0\r\n", "Joe Caller\r\n");
   DoorProcess run;
   run.args = {"door.cfg"};
   run.link = CallerLink::kTerminal;
@@ -391,11 +395,64 @@ TEST_P(ShunnerEndToEndFakeErrorModes, EveryModeButCGivesTheFakeError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ShunnerEndToEndFakeErrorModes,
-                         ::testing::Values(ModeCase{"LowerCaseS", "s"},
+                         ::testing::Values(ModeCase{"LowerCaseS", "s,0"},
                                            ModeCase{"OtherLetter", "X,WARN.ANS\r\n"},
                                            ModeCase{"EmptyItem", ",WARN.ANS\r\n"},
-                                           ModeCase{"QuotedS", "\"S\"\n"}),
+                                           ModeCase{"QuotedS", "\"S\",0\n"}),
                          CaseName<ModeCase>);
+
+// The fake error stays on the caller's screen for the seconds of sysop.cfg's second item (3 when
+// it is missing or no whole number) before the caller goes back to the BBS.
+struct HoldCase {
+  const char* name;
+  std::string sysopCfg;
+  int seconds;
+};
+void PrintTo(const HoldCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ShunnerEndToEndHold : public ShunnerEndToEnd,
+                            public ::testing::WithParamInterface<HoldCase> {};
+
+TEST_P(ShunnerEndToEndHold, TheFakeErrorStaysUpForTheHold) {
+  WriteSession("Joe Caller", GetParam().sysopCfg, "Joe Caller\r\n");
+  DoorProcess run;
+  run.args = {"door.cfg"};
+  run.steps = {{.waitFor = kFakeError}};
+  DoorOutcome outcome = RunProcess(run);
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
+  ASSERT_TRUE(outcome.exitAfterLastStep);
+  const auto hold = std::chrono::seconds(GetParam().seconds);
+  EXPECT_GE(*outcome.exitAfterLastStep, hold - std::chrono::milliseconds(250));
+  EXPECT_LT(*outcome.exitAfterLastStep, hold + std::chrono::milliseconds(1500));
+  ExpectLockOutFiles("Joe Caller");
+  ExpectDoorSysRewritten(dir.Read("DOOR.SYS"), "Joe Caller");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holds, ShunnerEndToEndHold,
+    ::testing::Values(HoldCase{"Default", "S\r\n", 3}, HoldCase{"None", "S,0\r\n", 0},
+                      HoldCase{"Seven", "S,7\r\n", 7}, HoldCase{"OnTheNextLine", "S\r\n1\r\n", 1},
+                      HoldCase{"NotANumber", "S,x\r\n", 3}, HoldCase{"Negative", "S,-2\r\n", 3},
+                      HoldCase{"FileNameLeftFromModeC", "S,WARN.ANS\r\n", 3}),
+    CaseName<HoldCase>);
+
+// A caller who hangs up while the error is held is handed back at once, the drop file written.
+TEST_F(ShunnerEndToEnd, AHangUpDuringTheHoldEndsItAtOnce) {
+  WriteSession("Joe Caller", "S,30\r\n", "Joe Caller\r\n");
+  DoorProcess run;
+  run.args = {"door.cfg"};
+  run.steps = {{.waitFor = kFakeError, .hangUp = true}};
+  DoorOutcome outcome = RunProcess(run);
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
+  ASSERT_TRUE(outcome.exitAfterHangUp);
+  EXPECT_LT(*outcome.exitAfterHangUp, std::chrono::seconds(2));
+  ExpectLockOutFiles("Joe Caller");
+  ExpectDoorSysRewritten(dir.Read("DOOR.SYS"), "Joe Caller");
+  EXPECT_EQ(outcome.filesWritten["DOOR.SYS"], 1);
+  EXPECT_FALSE(Exists("LINTEL.ERR"));
+}
 
 // Whether a UTF-8 terminal fed `bytes` showed `text` at some moment (the door's last screen may
 // scroll by a line when the terminal is handed back).
@@ -411,7 +468,7 @@ bool EverShowed(const std::string& bytes, const std::string& text) {
 
 // The sysop's own screen, on a pseudo-terminal: the notice and the status line show there.
 TEST_F(ShunnerEndToEnd, SysopTerminalShowsTheNoticeAndTheStatusLine) {
-  WriteSession("Joe Caller", "S", "Joe Caller\r\n");
+  WriteSession("Joe Caller", "S,0", "Joe Caller\r\n");
   DoorOutcome outcome = Run({"door.cfg"}, CallerLink::kDescriptor3, /*sysopTerminal=*/true);
 
   EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
@@ -427,7 +484,7 @@ TEST_F(ShunnerEndToEnd, SysopTerminalShowsTheNoticeAndTheStatusLine) {
 
 // A local test run ("LOCAL" in any case): the caller is the sysop, whom a SYSOP line locks out.
 TEST_F(ShunnerEndToEnd, LocalRunLocksOutAListedSysop) {
-  dir.Write("sysop.cfg", "S\r\n");
+  dir.Write("sysop.cfg", "S,0\r\n");
   dir.Write("shunner.lst", "Bad Guy\r\nSYSOP\r\n");
   DoorOutcome outcome = Run({"local"});
   EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
@@ -437,6 +494,33 @@ TEST_F(ShunnerEndToEnd, LocalRunLocksOutAListedSysop) {
 }
 
 // --- Failures: the error log, the link released, the drop file untouched --------------------
+
+// A BBS port that takes no connection: the door ends through the error log, the sysop's screen
+// naming the address and the reason, and the drop file untouched.
+TEST_F(ShunnerEndToEnd, APortThatRefusesTheDoorEndsThroughTheErrorLog) {
+  int closed = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(bind(closed, reinterpret_cast<sockaddr*>(&address), size), 0);
+  ASSERT_EQ(getsockname(closed, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  const std::string link = "tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  close(closed);
+  WriteSession("Joe Caller", "S,0", "Joe Caller\r\n");
+  DoorProcess run;
+  run.args = {"door.cfg"};
+  run.env["LINTEL_LINK"] = link;
+  run.sysopTerminal = true;
+  DoorOutcome outcome = RunProcess(run);
+
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
+  EXPECT_TRUE(dir.Read("LINTEL.ERR").starts_with("Lintel: ERROR #  68  in Line "));
+  EXPECT_TRUE(EverShowed(outcome.sysopReceived, "LINTEL_LINK=" + link + ":"));
+  EXPECT_TRUE(EverShowed(outcome.sysopReceived, "Connection refused"));
+  EXPECT_EQ(dir.Read("DOOR.SYS"), doorSys);
+  EXPECT_FALSE(Exists("bad.bad"));
+}
 
 struct FailureCase {
   const char* name;
@@ -652,9 +736,10 @@ TEST_F(ShunnerEndToEnd, ModeCShowsAUtf8CallerTheBoxDrawing) {
   ExpectDoorSysRewritten(dir.Read("DOOR.SYS"), "Joe Caller");
 }
 
-// The same caller on every link a BBS uses. Telnet: the client takes the door's offers (DO ECHO,
-// DO SUPPRESS-GO-AHEAD) and makes its own (WILL TERMINAL-TYPE, WILL NAWS, DO BINARY), which the
-// door refuses once each, answering none of the answers; the client's Enter is CR NUL or CR LF.
+// The same caller on every link a BBS uses, including a port the door connects to. Telnet: the
+// client takes the door's offers (DO ECHO, DO SUPPRESS-GO-AHEAD) and makes its own (WILL
+// TERMINAL-TYPE, WILL NAWS, DO BINARY), which the door refuses once each, answering none of the
+// answers; the client's Enter is CR NUL or CR LF.
 struct LinkCase {
   const char* name;
   CallerLink link;
@@ -728,7 +813,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"StdioSocket", CallerLink::kStdio, "\r"},
                       LinkCase{"TelnetCrNul", CallerLink::kTelnet3, "\r"s + '\0'},
                       LinkCase{"TelnetCrLf", CallerLink::kTelnet3, "\r\n"},
-                      LinkCase{"CookedTerminal", CallerLink::kTerminal, "\r"}),
+                      LinkCase{"CookedTerminal", CallerLink::kTerminal, "\r"},
+                      LinkCase{"DoorConnectsToTheBbs", CallerLink::kTcp, "\r"}),
     CaseName<LinkCase>);
 
 // A caller who hangs up while the art is being sent (more than the socket holds): the send gives

@@ -60,6 +60,7 @@ struct FakeLine {
   int lastPort = -1;
   std::string dtrChanges;      // "0" and "1" for each SetDtr
   bool reopensOnReset = true;  // false: a descriptor the BBS handed down, paused by a reset
+  int drains = 0;              // Drain calls
 };
 
 class FakeTransport final : public Transport {
@@ -72,6 +73,7 @@ class FakeTransport final : public Transport {
   bool CarrierPresent() override { return line_->carrier; }
   void SetDtr(bool on) override;
   void Flush() override { line_->incoming.clear(); }
+  void Drain() override { ++line_->drains; }
   int PollFd() const override { return -1; }
   bool ReopensOnReset() const override { return line_->reopensOnReset; }
 

@@ -8,11 +8,13 @@
 #include <poll.h>
 #include <pthread.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <future>
@@ -248,6 +250,44 @@ TEST(FdTransportSocket, ACallerWhoseSideShutDownIsALostCarrierAtOnce) {
   EXPECT_FALSE(door.CarrierPresent());
   EXPECT_EQ(door.ReadByte(), 'b');
   CloseAll({c.doorRead, c.callerRead});
+}
+
+// A drain returns once the caller has read every byte sent, however slowly the caller reads.
+TEST(FdTransportSocket, DrainWaitsUntilTheCallerHasReadEverything) {
+  Connection c = SocketConnection();
+  FdTransport door(c.doorRead, c.doorWrite);
+  constexpr std::size_t kTotal = 32 * 1024;
+  ASSERT_TRUE(door.Send(std::string(kTotal, 'x')));
+  std::thread caller([fd = c.callerRead] {
+    char buffer[1024];
+    for (std::size_t received = 0; received < kTotal;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      ssize_t count = read(fd, buffer, sizeof buffer);
+      if (count <= 0) return;
+      received += static_cast<std::size_t>(count);
+    }
+  });
+  door.Drain();
+  int unread = -1;
+  EXPECT_EQ(ioctl(c.callerRead, FIONREAD, &unread), 0);
+  EXPECT_EQ(unread, 0);
+  caller.join();
+  CloseAll({c.doorRead, c.callerRead});
+}
+
+// A caller who hangs up without reading ends the drain: the bytes have nobody to wait for.
+TEST(FdTransportSocket, DrainEndsWhenTheCallerHangsUpWithoutReading) {
+  Connection c = SocketConnection();
+  FdTransport door(c.doorRead, c.doorWrite);
+  ASSERT_TRUE(door.Send(std::string(4096, 'x')));
+  std::thread caller([fd = c.callerRead] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    close(fd);
+  });
+  door.Drain();
+  caller.join();
+  EXPECT_FALSE(door.CarrierPresent());
+  CloseAll({c.doorRead});
 }
 
 // A pseudo-terminal as BBS software hands it to a door: cooked, with echo, signals and XON/XOFF

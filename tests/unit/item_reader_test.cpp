@@ -19,12 +19,18 @@ struct ItemCase {
   std::vector<std::string> items;  // every item of the file; the next read is past the end
 };
 
-// Reads the items the case expects, then checks that one more read is "Input Past End".
+// Reads the items the case expects, each announced by HasNext (asked twice, which must not move
+// on), then checks that none is announced and one more read is "Input Past End".
 void ExpectItems(const ItemCase& c) {
   ScratchDir dir;
   dir.Write("items.cfg", c.contents);
   ItemReader reader((dir.path() / "items.cfg").string());
-  for (const std::string& expected : c.items) EXPECT_EQ(reader.Next(), expected);
+  for (const std::string& expected : c.items) {
+    EXPECT_TRUE(reader.HasNext());
+    EXPECT_TRUE(reader.HasNext());
+    EXPECT_EQ(reader.Next(), expected);
+  }
+  EXPECT_FALSE(reader.HasNext());
   try {
     reader.Next();
     ADD_FAILURE() << "read past the last item";

@@ -112,6 +112,17 @@ TEST_F(SerialLinkTest, FlushEmptiesTheReceiveBuffer) {
   EXPECT_TRUE(line->incoming.empty());
 }
 
+// A drain goes to the transport only while there is a caller to take the bytes.
+TEST_F(SerialLinkTest, DrainWaitsOnTheTransportWhileTheCarrierIsThere) {
+  ComDrain();  // closed: nothing to wait for
+  OpenCom();
+  ComDrain();
+  EXPECT_EQ(line->drains, 1);
+  line->carrier = false;
+  ComDrain();
+  EXPECT_EQ(line->drains, 1);
+}
+
 TEST_F(SerialLinkTest, DtrFollowsComSetDtr) {
   OpenCom();
   ComSetDtr(0);

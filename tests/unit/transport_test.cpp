@@ -1,8 +1,12 @@
 // Which transport LINTEL_LINK chooses: descriptors, telnet, serial devices (and the device of a
-// COM port number or UART address), and the settings and ports that cannot be opened.
+// COM port number or UART address), a connection to the BBS's port, and the settings and ports
+// that cannot be opened.
 #include "lintel/transport.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -63,6 +67,15 @@ TEST_F(SerialLinkSetting, SettingsThatCannotBeOpenedRaiseTheirError) {
       {"fd:4000", 1, kDeviceUnavailable, "not open"},
       {"telnet:", 1, kDeviceUnavailable, "telnet:"},
       {"telnet:4000", 1, kDeviceUnavailable, "not open"},
+      {"tcp:", 1, kDeviceUnavailable, "expected tcp:HOST:PORT"},
+      {"tcp:2323", 1, kDeviceUnavailable, "expected tcp:HOST:PORT"},
+      {"tcp:localhost:", 1, kDeviceUnavailable, "expected tcp:HOST:PORT"},
+      {"tcp::2323", 1, kDeviceUnavailable, "expected tcp:HOST:PORT"},
+      {"tcp:localhost:0", 1, kDeviceUnavailable, "expected tcp:HOST:PORT"},
+      {"tcp:localhost:65536", 1, kDeviceUnavailable, "expected tcp:HOST:PORT"},
+      {"telnet:localhost:", 1, kDeviceUnavailable, "expected telnet:HOST:PORT"},
+      {"telnet::23", 1, kDeviceUnavailable, "expected telnet:HOST:PORT"},
+      {"TCP:localhost:23", 1, kDeviceUnavailable, "tcp:HOST:PORT or telnet:HOST:PORT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.link ? c.link : "(unset)");
@@ -115,6 +128,68 @@ TEST_F(SerialLinkSetting, FdAndTelnetUseTheInheritedDescriptor) {
   }
   close(fds[0]);
   close(fds[1]);
+}
+
+// The door connects to the BBS's port; the connection is the caller's link, plain or telnet, and
+// the door closes it when the link ends.
+TEST_F(SerialLinkSetting, TcpAndTelnetConnectToTheBbsPort) {
+  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  const std::string port = std::to_string(ntohs(address.sin_port));
+  struct Case {
+    std::string link;
+    std::string sent;
+  } cases[] = {
+      {"tcp:127.0.0.1:" + port, "a\xff"},
+      {"telnet:127.0.0.1:" + port, TelnetOffer() + "a\xff\xff"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    Set(c.link.c_str());
+    auto transport = OpenTransport(1);
+    int bbs = accept(listener, nullptr, nullptr);
+    ASSERT_GE(bbs, 0);
+    ASSERT_TRUE(transport->Send("a\xff"));
+    EXPECT_EQ(ReadPeer(bbs), c.sent);
+    ASSERT_EQ(write(bbs, "y", 1), 1);
+    pollfd arrived{transport->PollFd(), POLLIN, 0};
+    ASSERT_EQ(poll(&arrived, 1, 5000), 1);
+    EXPECT_EQ(transport->ReadByte(), 'y');
+    transport.reset();
+    EXPECT_EQ(ReadPeer(bbs), "");  // end of file: the door's end is closed
+    close(bbs);
+  }
+  close(listener);
+}
+
+// A port nobody listens on is a run-time failure that names the address and the reason.
+TEST_F(SerialLinkSetting, APortThatRefusesIsARunTimeFailure) {
+  int closed = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(bind(closed, reinterpret_cast<sockaddr*>(&address), size), 0);
+  ASSERT_EQ(getsockname(closed, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  const std::string target = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  close(closed);
+  Set(("tcp:" + target).c_str());
+  try {
+    OpenTransport(1);
+    ADD_FAILURE() << "connected";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.code(), kDeviceUnavailable);
+    EXPECT_NE(
+        std::string(error.what()).find("cannot connect to " + target + ": Connection refused"),
+        std::string::npos)
+        << error.what();
+  }
 }
 
 TEST_F(SerialLinkSetting, StdioUsesStandardInput) {

@@ -21,6 +21,8 @@ class ItemReader {
   explicit ItemReader(std::string_view dosPath);
   // The next item; reading past the last one raises 62 "Input Past End".
   Text Next();
+  // Whether another item follows, for a file whose last items may be left out.
+  bool HasNext();
 
  private:
   // Moves to the first character of the next item; false at the end of the file.

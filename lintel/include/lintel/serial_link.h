@@ -25,6 +25,9 @@ Int16 ComReadByte();
 Int16 ComCharReady();
 // Empties the receive buffer.
 void ComFlush();
+// Waits until the caller's side has taken every byte sent, a few seconds at most; at once when
+// the link is closed or the carrier gone.
+void ComDrain();
 // 1 when the link is open and the carrier is gone, else 0.
 Int16 ComCarrierLost();
 // Raises (1) or drops (0) DTR.

@@ -27,6 +27,9 @@ class Transport {
   virtual void SetDtr(bool on) = 0;
   // Discards received bytes that were not read yet.
   virtual void Flush() = 0;
+  // Waits until the caller's side has taken every byte sent, for a few seconds at most (see
+  // kDrainLimitMs); at once when the carrier is gone. A transport that cannot tell returns.
+  virtual void Drain() {}
   // A descriptor to wait on with poll() for received bytes, or -1.
   virtual int PollFd() const = 0;
   // Whether closing and opening again resets the line (a serial device). A connection the BBS

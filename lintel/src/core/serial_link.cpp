@@ -82,6 +82,10 @@ void ComFlush() {
   if (linkTransport) linkTransport->Flush();
 }
 
+void ComDrain() {
+  if (linkTransport && !CarrierGone()) linkTransport->Drain();
+}
+
 Int16 ComCarrierLost() {
   return linkTransport && CarrierGone() ? 1 : 0;
 }

@@ -1,8 +1,10 @@
-// The descriptor steps the transports share: poll() for readiness and writing whole strings.
+// The descriptor steps the transports share: poll() for readiness, writing whole strings and
+// waiting until they were taken.
 #include "platform/descriptor_io.h"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,6 +18,9 @@
 namespace lintel {
 
 namespace {
+
+// How often a drain looks at the output queue again.
+constexpr int kDrainPollMs = 10;
 
 // How long a write waits for room before it asks again whether the other side is still there.
 constexpr int kWriteWaitMs = 1000;
@@ -78,6 +83,18 @@ bool WriteAll(int fd, std::string_view bytes, bool isSocket, const std::function
     }
   }
   return true;
+}
+
+// The queue has no readiness event to wait for, so it is looked at every few milliseconds; a
+// hang-up signal cuts the pause short.
+void WaitUntilTaken(int fd, const std::function<bool()>& connected, int limitMs) {
+  const auto giveUp = SteadyClock::now() + std::chrono::milliseconds(limitMs);
+  for (;;) {
+    int queued = 0;
+    if (ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0) return;
+    if (SteadyClock::now() >= giveUp || CarrierLossRecorded() || !connected()) return;
+    poll(nullptr, 0, kDrainPollMs);
+  }
 }
 
 }  // namespace lintel

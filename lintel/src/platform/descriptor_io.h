@@ -1,5 +1,6 @@
 // The descriptor steps the transports share: asking poll() what a descriptor is ready for, and
-// writing a whole byte string through full buffers, interrupted calls and broken connections.
+// writing a whole byte string through full buffers, interrupted calls and broken connections,
+// and waiting until what was written has been taken.
 #pragma once
 
 #include <functional>
@@ -24,5 +25,15 @@ short PollEvents(int fd, short events, int waitMs);
 // closed peer never raises SIGPIPE.
 bool WriteAll(int fd, std::string_view bytes, bool isSocket, const std::function<bool()>& connected,
               int stallLimitMs);
+
+// How long a drain waits at most for the other side to take what was sent.
+constexpr int kDrainLimitMs = 5000;
+
+// Waits until every byte written to `fd` has left this machine's output queue (TIOCOUTQ, the same
+// request as SIOCOUTQ: the bytes a socket's peer has not taken or acknowledged, or that a
+// terminal or serial device has not sent on yet), for at most `limitMs`, and no longer once
+// `connected` turns false or a lost carrier is recorded. A descriptor without an output queue
+// (a pipe, a file) returns at once.
+void WaitUntilTaken(int fd, const std::function<bool()>& connected, int limitMs);
 
 }  // namespace lintel

@@ -53,6 +53,15 @@ FdTransport::FdTransport(int readFd, int writeFd, int sendStallLimitMs)
   if (writeFd_ != readFd_ && !SameFile(writeFd_, readFd_)) MakeRaw(terminals_[1], writeFd_);
 }
 
+FdTransport::FdTransport(OwnedSocket socket) : FdTransport(socket.fd, socket.fd) {
+  ownsDescriptor_ = true;
+}
+
+// A dropped connection left /dev/null in the socket's place, which is closed the same way.
+FdTransport::~FdTransport() {
+  if (ownsDescriptor_) close(readFd_);
+}
+
 // BBS software hands its doors a terminal in whatever mode it had, often cooked: left so, the
 // caller's Ctrl-C or Ctrl-\ would end the door by a signal, Ctrl-S stop its output and every
 // typed character be echoed. Output processing goes off as on a serial line, so that the caller
@@ -103,6 +112,12 @@ void FdTransport::Flush() {
     Fill();
     if (next_ == end_) return;
   }
+}
+
+void FdTransport::Drain() {
+  if (closed_ || lost_) return;
+  WaitUntilTaken(
+      writeFd_, [this] { return CarrierPresent(); }, kDrainLimitMs);
 }
 
 // Bytes that came before a hang-up can still be read.

@@ -23,6 +23,10 @@ Text ItemReader::Next() {
   return line_[pos_] == '"' ? QuotedItem() : PlainItem();
 }
 
+bool ItemReader::HasNext() {
+  return SkipToItem();
+}
+
 bool ItemReader::SkipToItem() {
   for (;;) {
     if (haveLine_) {

@@ -99,6 +99,13 @@ void SerialTransport::Flush() {
   if (fd_ >= 0) tcflush(fd_, TCIFLUSH);
 }
 
+// The queue of a serial device empties as the UART sends (or the flow control lets it).
+void SerialTransport::Drain() {
+  if (!CarrierPresent()) return;
+  WaitUntilTaken(
+      fd_, [this] { return CarrierPresent(); }, kDrainLimitMs);
+}
+
 // Puts back the settings as found, except that closing must not hang up (HUPCL stays off) and
 // DTR stays as last set; RTS goes back as found.
 void SerialTransport::Restore() {

@@ -29,6 +29,7 @@ class SerialTransport final : public Transport {
   bool CarrierPresent() override;
   void SetDtr(bool on) override;
   void Flush() override;
+  void Drain() override;
   int PollFd() const override { return fd_; }
 
  private:

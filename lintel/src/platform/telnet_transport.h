@@ -21,6 +21,7 @@ class TelnetTransport final : public Transport {
   bool CarrierPresent() override { return connection_->CarrierPresent(); }
   void SetDtr(bool on) override { connection_->SetDtr(on); }
   void Flush() override;
+  void Drain() override { connection_->Drain(); }
   int PollFd() const override { return connection_->PollFd(); }
   bool ReopensOnReset() const override { return false; }
 

@@ -1,6 +1,7 @@
 // Chooses the transport to the caller by the LINTEL_LINK setting: unset, the serial device of
 // the COM port; a path, that serial device; "stdio", standard input and output; "fd:N", an
-// inherited descriptor; "telnet:N", the same with the telnet protocol. Tests put in a factory.
+// inherited descriptor; "telnet:N", the same with the telnet protocol; "tcp:HOST:PORT" and
+// "telnet:HOST:PORT", a connection the door makes to the BBS. Tests put in a factory.
 #include "lintel/transport.h"
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include "lintel/errors.h"
 #include "platform/fd_transport.h"
 #include "platform/serial_transport.h"
+#include "platform/tcp_connect.h"
 #include "platform/telnet_transport.h"
 #include "platform/utf8_transport.h"
 
@@ -56,11 +58,38 @@ int OpenDescriptor(const std::string& link, int fd) {
   return fd;
 }
 
+// The socket connected to the address of a setting "<prefix>HOST:PORT", or -1 when the setting
+// has another form ("telnet:N" has no second colon). A port that takes no connection is a
+// run-time failure.
+int ConnectionIn(const std::string& link, std::string_view prefix) {
+  if (!link.starts_with(prefix)) return -1;
+  std::string_view rest = std::string_view(link).substr(prefix.size());
+  if (prefix == "telnet:" && rest.find(':') == std::string_view::npos) return -1;
+  std::optional<TcpAddress> address = ParseTcpAddress(rest);
+  if (!address) {
+    RaiseError(kDeviceUnavailable, 0,
+               "LINTEL_LINK=" + link + ": expected " + std::string(prefix) + "HOST:PORT");
+  }
+  std::string failure;
+  int fd = ConnectTcp(*address, kConnectLimitMs, failure);
+  if (fd < 0) {
+    RaiseError(kDeviceUnavailable, 0,
+               "LINTEL_LINK=" + link + ": cannot connect to " + std::string(rest) + ": " + failure);
+  }
+  return fd;
+}
+
 std::unique_ptr<Transport> OpenLink(Int16 comPort) {
   std::string link = LinkSetting();
   if (link.empty()) return std::make_unique<SerialTransport>(SerialDeviceOf(comPort));
   if (link.front() == '/') return std::make_unique<SerialTransport>(link);
   if (link == "stdio") return std::make_unique<FdTransport>(0, 1);
+  if (int fd = ConnectionIn(link, "tcp:"); fd >= 0) {
+    return std::make_unique<FdTransport>(OwnedSocket{fd});
+  }
+  if (int fd = ConnectionIn(link, "telnet:"); fd >= 0) {
+    return std::make_unique<TelnetTransport>(std::make_unique<FdTransport>(OwnedSocket{fd}));
+  }
   if (auto fd = DescriptorIn(link, "fd:")) {
     return std::make_unique<FdTransport>(OpenDescriptor(link, *fd), *fd);
   }
@@ -69,7 +98,9 @@ std::unique_ptr<Transport> OpenLink(Int16 comPort) {
     return std::make_unique<TelnetTransport>(std::make_unique<FdTransport>(open, open));
   }
   RaiseError(kDeviceUnavailable, 0,
-             "LINTEL_LINK=" + link + ": expected a device path, stdio, fd:N or telnet:N");
+             "LINTEL_LINK=" + link +
+                 ": expected a device path, stdio, fd:N, telnet:N, tcp:HOST:PORT or "
+                 "telnet:HOST:PORT");
 }
 
 }  // namespace
