@@ -262,8 +262,7 @@ TEST_F(Door32SysTest, TheLinkFollowsTheSettingTheDescriptorAndTheCommType) {
       ASSERT_TRUE(failure.has_value());
       EXPECT_EQ(failure->code(), kDeviceUnavailable);
       EXPECT_EQ(failure->location(), kDoor32SysLocation);
-      EXPECT_NE(std::string(failure->what()).find("set LINTEL_LINK"), std::string::npos)
-          << failure->what();
+      EXPECT_TRUE(std::string(failure->what()).starts_with("set LINTEL_LINK")) << failure->what();
       continue;
     }
     ASSERT_FALSE(failure.has_value()) << failure->what();

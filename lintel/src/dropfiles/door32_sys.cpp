@@ -46,11 +46,13 @@ void TakeLink(const NumberedLines& line) {
   if (!EnvironmentSet("LINTEL_LINK")) {
     Session.DropFileLink = DescriptorLink(line[2]);
     if (Session.DropFileLink.empty()) {
-      if (TextToInt16(line[1]) != kLocalCommType)
+      // The advice comes first: the sysop's screen shows the detail's first 141 characters.
+      if (TextToInt16(line[1]) != kLocalCommType) {
         RaiseError(kDeviceUnavailable, 0,
-                   Session.DropFilePath + ": comm type " + line[1] + " with handle " + line[2] +
-                       ", which is no open socket or terminal; set LINTEL_LINK to the "
-                       "caller's link");
+                   "set LINTEL_LINK to the caller's link: " + Session.DropFilePath +
+                       " names comm type " + line[1] + " beside handle " + line[2] +
+                       ", no open socket or terminal");
+      }
       Session.BaudRate = "LOCAL";
       return;
     }
