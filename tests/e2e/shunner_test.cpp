@@ -625,6 +625,33 @@ TEST_F(ShunnerEndToEnd, ModeCSendsAnsiArtAsOneBlock) {
   ExpectLockOutFiles("Joe Caller");
 }
 
+// A caller on a UTF-8 terminal (LINTEL_CHARSET=utf8) sees the box drawing and blocks of the
+// sysop's ANSI file as the code page shows them. At the prompt the caller types an accented
+// letter, a character the code page lacks and a sequence cut short: none of them takes the Enter
+// after it along, which ends the session.
+TEST_F(ShunnerEndToEnd, ModeCShowsAUtf8CallerTheBoxDrawing) {
+  WriteSession("Joe Caller", "C,WARN.ANS\r\n", "Joe Caller\r\n");
+  dir.Write("WARN.ANS",
+            "\x1b[1;33m\xc9\xcd\xcd\xbb\r\n\xba\xdb\xb1\xba\r\n\xc8\xcd\xcd\xbc\x1b[0m\r\n");
+  DoorProcess run;
+  run.args = {"door.cfg"};
+  run.env = {{"LINTEL_CHARSET", "utf8"}};
+  run.steps = {{.waitFor = kEnterPrompt, .callerTypes = "\u00e9\u20ac\xc3\r"}};
+  DoorOutcome outcome = RunProcess(run);
+
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
+  const std::string& bytes = outcome.callerReceived;
+  CallerScreen screen(25, 80, /*utf8=*/true);
+  screen.Feed(std::string_view(bytes).substr(0, EndOf(bytes, kEnterPromptEnd, 1)));
+  EXPECT_NE(screen.Text().find(
+                "\u2554\u2550\u2550\u2557\n\u2551\u2588\u2592\u2551\n\u255a\u2550\u2550\u255d"),
+            std::string::npos)
+      << screen.Text();
+  EXPECT_EQ(screen.Row(23), std::string(26, ' ') + kEnterPrompt);
+  ExpectLockOutFiles("Joe Caller");
+  ExpectDoorSysRewritten(dir.Read("DOOR.SYS"), "Joe Caller");
+}
+
 // The same caller on every link a BBS uses. Telnet: the client takes the door's offers (DO ECHO,
 // DO SUPPRESS-GO-AHEAD) and makes its own (WILL TERMINAL-TYPE, WILL NAWS, DO BINARY), which the
 // door refuses once each, answering none of the answers; the client's Enter is CR NUL or CR LF.

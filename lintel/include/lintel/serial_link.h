@@ -3,6 +3,7 @@
 // handler at its next step (ServiceCarrierLost), never inside these operations.
 #pragma once
 
+#include <csignal>
 #include <string_view>
 
 #include "lintel/session.h"
@@ -32,6 +33,9 @@ void ComSetDtr(Int16 on);
 bool ComIsOpen();
 // The descriptor to poll for received bytes, or -1.
 int ComPollFd();
+
+// The signals that count as a carrier loss: a hang-up, a request to stop, an interrupt.
+inline constexpr int kHangUpSignals[] = {SIGHUP, SIGTERM, SIGINT};
 
 // The carrier-lost notification.
 using CarrierLostHandler = void (*)();

@@ -36,8 +36,8 @@ class Transport {
 };
 
 // Opens the transport for `comPort` as LINTEL_LINK says, or when it is not set as the drop file's
-// DropFileLink says (see docs/sysop-guide.md). Raises a
-// run-time failure when it cannot be opened.
+// DropFileLink says (see docs/sysop-guide.md). Raises a run-time failure when it cannot be
+// opened.
 using TransportFactory = std::function<std::unique_ptr<Transport>(Int16 comPort)>;
 std::unique_ptr<Transport> OpenTransport(Int16 comPort);
 // Replaces how transports are opened (nullptr for the real ones).

@@ -47,6 +47,7 @@ int RunDoor(int argc, char** argv, DoorMain doorMain) {
   // still written back. SA_RESTART only spares blocking calls elsewhere an EINTR: the door's
   // waits are poll() and sleeps, which a hang-up signal ends whatever SA_RESTART says, and the
   // link's reads and writes never block. The earlier actions come back after.
+  // The hang-up signals are those of kHangUpSignals, which the waits hold back until they sleep.
   ScopedSignalActions signals({{SIGPIPE, SIG_IGN},
                                {SIGHUP, OnHangupSignal},
                                {SIGTERM, OnHangupSignal},

@@ -2,6 +2,8 @@
 #include "lintel/clock.h"
 
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +18,19 @@
 namespace lintel {
 
 namespace {
+
+// ppoll() with the hang-up signals held back until it sleeps, so that one arriving after the
+// last look at the notification still ends the sleep at once rather than at its end.
+int PollUnlessHangUp(pollfd* fds, nfds_t count, const timespec& limit) {
+  sigset_t hangUps;
+  sigset_t previous;
+  sigemptyset(&hangUps);
+  for (int signal : kHangUpSignals) sigaddset(&hangUps, signal);
+  pthread_sigmask(SIG_BLOCK, &hangUps, &previous);
+  int ready = CarrierLostPending() ? 0 : ppoll(fds, count, &limit, &previous);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return ready;
+}
 
 class SystemClock final : public Clock {
  public:
@@ -38,12 +53,8 @@ class SystemClock final : public Clock {
       timespec rest{static_cast<std::time_t>(left / 1000000000),
                     static_cast<long>(left % 1000000000)};
       int link = watchLink ? ComPollFd() : -1;
-      if (link < 0) {
-        nanosleep(&rest, nullptr);
-        continue;
-      }
       pollfd hangUp{link, POLLRDHUP, 0};
-      if (ppoll(&hangUp, 1, &rest, nullptr) > 0 &&
+      if (PollUnlessHangUp(&hangUp, link < 0 ? 0 : 1, rest) > 0 &&
           (hangUp.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0) {
         // The link's own test raises the notification; when it cannot, the link would only
         // wake the sleep again at once.
@@ -55,12 +66,13 @@ class SystemClock final : public Clock {
   // One poll() until input or the next whole second of the time of day; a signal (a hang-up)
   // ends it early, and the caller's next pass looks at what happened.
   void WaitForInput(std::span<const int> fds) override {
-    if (CarrierLostPending()) return;
     std::vector<pollfd> watched;
     for (int fd : fds) {
       if (fd >= 0) watched.push_back({fd, POLLIN, 0});
     }
-    poll(watched.data(), watched.size(), static_cast<int>(MsToNextSecond()));
+    std::int64_t ms = MsToNextSecond();
+    timespec limit{static_cast<std::time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
+    PollUnlessHangUp(watched.data(), watched.size(), limit);
   }
 
  private:

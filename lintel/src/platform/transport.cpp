@@ -15,6 +15,7 @@
 #include "platform/fd_transport.h"
 #include "platform/serial_transport.h"
 #include "platform/telnet_transport.h"
+#include "platform/utf8_transport.h"
 
 namespace lintel {
 
@@ -87,7 +88,7 @@ std::string SerialDeviceOf(Int16 comPort) {
 
 std::unique_ptr<Transport> OpenTransport(Int16 comPort) {
   if (InstalledFactory()) return InstalledFactory()(comPort);
-  return OpenLink(comPort);
+  return InCallersCharset(OpenLink(comPort));
 }
 
 void UseTransportFactory(TransportFactory factory) {

@@ -1,0 +1,37 @@
+// A transport for a caller whose terminal speaks UTF-8 (LINTEL_CHARSET=utf8), over another one:
+// the door's code page 437 bytes are sent as UTF-8, and the UTF-8 the caller types reaches the
+// door as code page 437 bytes, characters the code page lacks and malformed bytes left out.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "lintel/transport.h"
+#include "platform/utf8_codec.h"
+
+namespace lintel {
+
+class Utf8Transport final : public Transport {
+ public:
+  explicit Utf8Transport(std::unique_ptr<Transport> connection)
+      : connection_(std::move(connection)) {}
+  bool Send(std::string_view bytes) override;
+  int ReadByte() override;
+  bool ByteWaiting() override;
+  bool CarrierPresent() override { return connection_->CarrierPresent(); }
+  void SetDtr(bool on) override { connection_->SetDtr(on); }
+  void Flush() override;
+  int PollFd() const override { return connection_->PollFd(); }
+  bool ReopensOnReset() const override { return connection_->ReopensOnReset(); }
+
+ private:
+  std::unique_ptr<Transport> connection_;
+  Utf8Decoder decoder_;
+  std::optional<unsigned char> next_;  // a decoded byte not read yet
+};
+
+// `connection` in the caller's character set as LINTEL_CHARSET names it: "cp437" (or unset) as
+// it is, "utf8" in a Utf8Transport. Raises a run-time failure for any other setting.
+std::unique_ptr<Transport> InCallersCharset(std::unique_ptr<Transport> connection);
+
+}  // namespace lintel
