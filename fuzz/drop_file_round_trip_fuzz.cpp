@@ -1,5 +1,5 @@
 // Fuzz target for the drop-file readers and writers, through the real start-up and session end:
-// the first input byte picks one of the ten formats, the rest holds its files separated by
+// the first input byte picks one of the eleven formats, the rest holds its files separated by
 // "\n=== next file ===\n" (the drop file, then a PCBoard user file, the PCBOARD.SYS beside a
 // USERS.SYS or the DOOR.SYS beside a USERINFO.DAT). What the writer wrote must read back into
 // the same session: writing again gives the same files, byte for byte. A run that ends through
@@ -30,7 +30,7 @@ constexpr std::string_view kNextFile = "\n=== next file ===\n";
 struct FormatFiles {
   const char* dropFile;
   std::vector<const char*> companions;
-  bool written;  // CHAIN.TXT and GTUSER.BBS are only read
+  bool written;  // CHAIN.TXT, GTUSER.BBS and DOOR32.SYS are only read
 };
 
 const FormatFiles kFormats[] = {
@@ -44,6 +44,7 @@ const FormatFiles kFormats[] = {
     {"TRIBBS.SYS", {}, true},
     {"CHAIN.TXT", {}, false},
     {"GTUSER.BBS", {}, false},
+    {"DOOR32.SYS", {}, false},
 };
 
 // PCBOARD.DAT names the user file on line 29 and the caller log on line 30.

@@ -1,8 +1,8 @@
-// The built door run once on each of the ten drop-file formats with a caller who is not on the
+// The built door run once on each of the eleven drop-file formats with a caller who is not on the
 // list: it logs the good user, ends with exit code 0 and leaves the drop file rewritten as its
-// format says (CHAIN.TXT and GTUSER.BBS untouched). The caller may spend a minute boundary in
-// the door, so the minutes left (and used) may each be one less (more) than read. Each drop file
-// is put in a form its writer changes, so an unwritten file cannot pass.
+// format says (CHAIN.TXT, GTUSER.BBS and DOOR32.SYS untouched). The caller may spend a minute
+// boundary in the door, so the minutes left (and used) may each be one less (more) than read. Each
+// drop file is put in a form its writer changes, so an unwritten file cannot pass.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -56,7 +56,7 @@ class AllFormatsEndToEnd : public ::testing::Test {
   // Runs the door on the drop file named by `dropPath`; the caller `userName` is logged as a
   // good user and the door ends with exit code 0.
   void RunGoodUser(const std::string& dropPath, const std::string& userName,
-                   const Lines& extraConfig = {}) {
+                   const Lines& extraConfig = {}, const std::vector<std::string>& unsetEnv = {}) {
     Lines config = {dropPath, "Lintel Test BBS", "Sam", "Sysop"};
     config.insert(config.end(), extraConfig.begin(), extraConfig.end());
     Put("door.cfg", config);
@@ -65,7 +65,8 @@ class AllFormatsEndToEnd : public ::testing::Test {
     DoorProcess run;
     run.directory = dir.path();
     run.args = {"door.cfg"};
-    DoorOutcome outcome = RunDoorProcess(run);
+    run.unset = unsetEnv;
+    outcome = RunDoorProcess(run);
     ASSERT_FALSE(outcome.timedOut) << outcome.diagnostics;
     EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "LINTEL.ERR")) << dir.Read("LINTEL.ERR");
@@ -99,6 +100,7 @@ class AllFormatsEndToEnd : public ::testing::Test {
   static Text Plain(int value) { return std::to_string(value); }
 
   ScratchDir dir;
+  DoorOutcome outcome;
 };
 
 TEST_F(AllFormatsEndToEnd, DoorSys) {
@@ -224,6 +226,19 @@ TEST_F(AllFormatsEndToEnd, TriBbsSys) {
   RunGoodUser("TRIBBS.SYS", "Joe Caller  ");
   triBbs.at(5) = "Y";
   ExpectTextIsOneOf("TRIBBS.SYS", WithMinutesLeft(triBbs, 7, 45, Plain));
+}
+
+// DOOR32.SYS as WWIV on Linux writes it: comm type 0 beside the caller's socket, the one
+// descriptor (3) the door inherits, and no LINTEL_LINK. The socket on line 2 is the caller's
+// link: the caller sees the cleared screen. The file is not written back.
+TEST_F(AllFormatsEndToEnd, Door32SysNamesTheCallersSocketAndIsLeftUntouched) {
+  const std::string door32 = "0\n3\n38400\nWWIV 5.9.0\n7\nJoe Caller\nJOE\n30\n3240\n1\n1\n";
+  Put("door32.sys", door32);
+  RunGoodUser("DOOR32.SYS", "Joe Caller", {}, {"LINTEL_LINK"});
+  EXPECT_EQ(outcome.callerReceived, "\x1b[1;37;40m\x1b[2J\x1b[H") << outcome.diagnostics;
+  EXPECT_TRUE(outcome.callerSawEnd);
+  EXPECT_EQ(dir.Read("door32.sys"), door32);
+  EXPECT_EQ(outcome.filesWritten.count("door32.sys"), 0u);
 }
 
 }  // namespace

@@ -269,6 +269,7 @@ std::map<std::string, std::string> DoorEnvironment(const DoorProcess& run, const
   env["LINTEL_CONSOLE"] = run.sysopTerminal ? pty.slavePath : "none";
   if (run.sysopTerminal) env["TERM"] = "xterm";
   for (const auto& [name, value] : run.env) env[name] = value;
+  for (const std::string& name : run.unset) env.erase(name);
   return env;
 }
 

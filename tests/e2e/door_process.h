@@ -73,6 +73,7 @@ struct DoorProcess {
   // Set in the door's environment, over the test's own; LINTEL_LINK and LINTEL_CONSOLE come
   // from `link` and `sysopTerminal` unless given here.
   std::map<std::string, std::string> env;
+  std::vector<std::string> unset;  // left out of the door's environment, after `env`
   CallerLink link = CallerLink::kDescriptor3;
   std::string callerTypes;  // bytes the caller sends as soon as the door starts
   // Once the door has sent the caller its first bytes (the link is open): bytes the caller

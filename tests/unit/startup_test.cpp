@@ -1,7 +1,9 @@
 // Start-up: the command tail, the configuration file, drop-file recognition, drop files cut short
 // or unreadable, the local set-up, the derived fields, the configuration stops and the link
 // opened for a remote caller.
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -131,6 +133,7 @@ TEST(StartUpRecognition, TableFindsEachFormatByTheEndOfThePath) {
       {"C:\\BBS\\USERINFO.DAT", kUserInfoDat},
       {"GTUSER.BBS", kGtUserBbs},
       {"TRIBBS.SYS", kTriBbsSys},
+      {"/BBS/TEMP1/DOOR32.SYS", kDoor32Sys},
   };
   for (const Case& c : cases) {
     const DropFileFormat* format = FormatForPath(c.path);
@@ -142,14 +145,16 @@ TEST(StartUpRecognition, TableFindsEachFormatByTheEndOfThePath) {
     EXPECT_EQ(FormatForPath(path), nullptr) << path;
 }
 
-TEST(StartUpRecognition, OnlyChainTxtAndGtUserAreNotWrittenBack) {
-  for (Int16 type = kPcboardSys; type <= kTriBbsSys; ++type) {
+TEST(StartUpRecognition, OnlyChainTxtGtUserAndDoor32SysAreNotWrittenBack) {
+  for (Int16 type = kPcboardSys; type <= kDoor32Sys; ++type) {
     const DropFileFormat* format = FormatOfType(type);
     ASSERT_NE(format, nullptr) << type;
-    EXPECT_EQ(format->write == nullptr, type == kChainTxt || type == kGtUserBbs) << type;
+    EXPECT_EQ(format->write == nullptr,
+              type == kChainTxt || type == kGtUserBbs || type == kDoor32Sys)
+        << type;
   }
   EXPECT_EQ(FormatOfType(kNoDropFile), nullptr);
-  EXPECT_EQ(FormatOfType(11), nullptr);
+  EXPECT_EQ(FormatOfType(12), nullptr);
 }
 
 // Start-up calls the reader of the recognised format, which sets DropFileType first (here the
@@ -159,10 +164,11 @@ TEST_F(StartUpTest, CallsTheReaderOfTheRecognisedFormat) {
     const char* name;
     Int16 type;
   };
-  const Case cases[] = {
-      {"pcboard.sys", kPcboardSys},   {"users.sys", kUsersSys},   {"door.sys", kDoorSys},
-      {"callinfo.bbs", kCallInfoBbs}, {"chain.txt", kChainTxt},   {"dorinfo1.def", kDorInfoDef},
-      {"sfdoors.dat", kSfDoorsDat},   {"gtuser.bbs", kGtUserBbs}, {"tribbs.sys", kTriBbsSys}};
+  const Case cases[] = {{"pcboard.sys", kPcboardSys}, {"users.sys", kUsersSys},
+                        {"door.sys", kDoorSys},       {"callinfo.bbs", kCallInfoBbs},
+                        {"chain.txt", kChainTxt},     {"dorinfo1.def", kDorInfoDef},
+                        {"sfdoors.dat", kSfDoorsDat}, {"gtuser.bbs", kGtUserBbs},
+                        {"tribbs.sys", kTriBbsSys},   {"door32.sys", kDoor32Sys}};
   for (const Case& c : cases) {
     Session.DropFileType = kNoDropFile;
     WriteConfig({std::string("missing/") + c.name, "Test BBS", "Sam", "Sysop"});
@@ -170,6 +176,34 @@ TEST_F(StartUpTest, CallsTheReaderOfTheRecognisedFormat) {
     EXPECT_EQ(Session.DropFileType, c.type) << c.name;
     CloseConfigFile();
   }
+}
+
+// DOOR32.SYS decides the session's mode: the socket on line 2 is a remote caller whose link is
+// opened, comm type 0 beside no descriptor a local session without one.
+TEST_F(StartUpTest, Door32SysMakesARemoteSessionOnItsSocketOrALocalOne) {
+  ScopedEnv link("LINTEL_LINK", nullptr);
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  const struct {
+    std::string handle;
+    Int16 localMode;
+    int opens;
+  } cases[] = {{std::to_string(pair[0]), 0, 1}, {"0", 1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.handle);
+    ResetSession();
+    line->opens = 0;
+    dir.Write("door32.sys",
+              "0\n" + c.handle + "\n38400\nWWIV 5.9.0\n7\nJoe Caller\nJOE\n30\n55\n1\n1\n");
+    WriteConfig({"door32.sys", "Test BBS", "Sam", "Sysop"});
+    EXPECT_FALSE(Start({"door.cfg"}).has_value()) << ErrorLog();
+    CloseConfigFile();
+    EXPECT_EQ(Session.LocalMode, c.localMode);
+    EXPECT_EQ(Session.FirstName, "Joe");
+    EXPECT_EQ(line->opens, c.opens);
+  }
+  close(pair[0]);
+  close(pair[1]);
 }
 
 TEST_F(StartUpTest, UserInfoDatReadsTheDoorSysBesideItFirst) {
@@ -222,6 +256,9 @@ TEST_F(StartUpTest, ADropFileCutShortBeforeTheCallersNameIsInputPastEnd) {
       {"CHAIN.TXT", "textformats/CHAIN.TXT", 2, 130},
       {"CHAIN.TXT", "textformats/CHAIN.TXT", 3, 0},
       {"GTUSER.BBS", "textformats/GTUSER.BBS", 0, 45},
+      {"DOOR32.SYS", "realworld/wwiv/local/door32.sys", 0, 32},
+      {"DOOR32.SYS", "realworld/wwiv/local/door32.sys", 6, 32},
+      {"DOOR32.SYS", "realworld/wwiv/local/door32.sys", 7, 0},
       {"USERINFO.DAT", "textformats/USERINFO.DAT", 0, 75},
       {"USERINFO.DAT", "textformats/USERINFO.DAT", 1, 0},
   };
@@ -278,7 +315,7 @@ TEST_F(StartUpTest, AFailureWhileReadingTheDropFileCarriesTheFormatsLocation) {
   const std::pair<const char*, Int16> cases[] = {
       {"PCBOARD.SYS", 50}, {"USERS.SYS", 55},    {"DOOR.SYS", 30},     {"CALLINFO.BBS", 20},
       {"CHAIN.TXT", 130},  {"DORINFO1.DEF", 40}, {"SFDOORS.DAT", 120}, {"GTUSER.BBS", 45},
-      {"TRIBBS.SYS", 73},  {"USERINFO.DAT", 75},
+      {"TRIBBS.SYS", 73},  {"USERINFO.DAT", 75}, {"DOOR32.SYS", 32},
   };
   for (const auto& [name, location] : cases) {
     SCOPED_TRACE(name);
@@ -316,7 +353,7 @@ TEST_F(StartUpTest, UnknownDropFileNameStopsWithTheConfigurationError) {
   EXPECT_EQ(Row(1), "");
   EXPECT_EQ(Row(2), "Configuration error!  You must specify the path to one of the following:");
   EXPECT_EQ(Row(3), "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,");
-  EXPECT_EQ(Row(4), "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, or TRIBBS.SYS.");
+  EXPECT_EQ(Row(4), "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, TRIBBS.SYS, or DOOR32.SYS.");
   EXPECT_EQ(Screen().BellCount(), bells + 1);
   EXPECT_GE(clock.SleptMs(), 2900);
   EXPECT_EQ(line->opens, 0);

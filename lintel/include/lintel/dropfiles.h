@@ -1,4 +1,4 @@
-// The readers and writers of the ten drop-file formats and the steps the text formats share.
+// The readers and writers of the eleven drop-file formats and the steps the text formats share.
 // Readers and writers take no arguments: they work on Session.DropFilePath and the record.
 #pragma once
 
@@ -13,6 +13,7 @@ namespace lintel {
 enum DropFileLocation : Int16 {
   kCallInfoLocation = 20,
   kDoorSysLocation = 30,
+  kDoor32SysLocation = 32,
   kDorInfoLocation = 40,
   kGtUserLocation = 45,
   kPcboardSysLocation = 50,
@@ -51,6 +52,7 @@ void WriteCallInfo();
 void ReadSfDoors();
 void WriteSfDoors();
 void ReadChainTxt();
+void ReadDoor32Sys();
 void ReadUserInfo();
 void WriteUserInfoDat();
 void ReadGtUser();

@@ -32,6 +32,7 @@ enum DropFormat : Int16 {
   kUserInfoDat = 8,
   kGtUserBbs = 9,
   kTriBbsSys = 10,
+  kDoor32Sys = 11,
 };
 
 constexpr std::size_t kPcbSysRecordSize = 128;
@@ -72,6 +73,9 @@ struct SessionRecord {
   Int16 ErrorCorrecting = 0;
   Int16 NodeNumber = 0;
   Int16 LocalMode = 0;
+  // The caller's link a drop file names (DOOR32.SYS: "fd:N" or "telnet:N"), taken when
+  // LINTEL_LINK is not set; empty when the drop file names none.
+  Text DropFileLink;
   Int16 IrqNumber = 0;
 
   // Terminal and console switches.

@@ -38,8 +38,9 @@ class Transport {
   virtual bool ReopensOnReset() const { return true; }
 };
 
-// Opens the transport for `comPort` as LINTEL_LINK says (see docs/sysop-guide.md). Raises a
-// run-time failure when it cannot be opened.
+// Opens the transport for `comPort` as LINTEL_LINK says, or when it is not set as the drop file's
+// DropFileLink says (see docs/sysop-guide.md). Raises a run-time failure when it cannot be
+// opened.
 using TransportFactory = std::function<std::unique_ptr<Transport>(Int16 comPort)>;
 std::unique_ptr<Transport> OpenTransport(Int16 comPort);
 // Replaces how transports are opened (nullptr for the real ones).
@@ -49,6 +50,9 @@ void UseTransportFactory(TransportFactory factory);
 // /dev/ttyS(n-1); the standard UART base addresses 0x3F8, 0x2F8, 0x3E8 and 0x2E8 stand for
 // COM1-COM4. Raises a run-time failure for a port below 1.
 std::string SerialDeviceOf(Int16 comPort);
+
+// Whether an inherited descriptor can carry a caller: an open socket or terminal.
+bool IsCallerDescriptor(int fd);
 
 // Whether LINTEL_LINK puts the caller on the door's standard input and output.
 bool LinkUsesStdio();

@@ -51,7 +51,7 @@ void WriteUserInfoPair() {
 }
 
 // In recognition order: the first whose name matches wins.
-constexpr std::array<DropFileFormat, 10> kFormats{{
+constexpr std::array<DropFileFormat, 11> kFormats{{
     {kPcboardSys, "PCBOARD.SYS", false, kPcboardSysLocation, ReadPcboardSys, WritePcboardSys},
     {kUsersSys, "USERS.SYS", false, kUsersSysLocation, ReadUsersSys, WriteUsersSys},
     {kDoorSys, "DOOR.SYS", false, kDoorSysLocation, ReadDoorSys, WriteDoorSys},
@@ -62,6 +62,7 @@ constexpr std::array<DropFileFormat, 10> kFormats{{
     {kUserInfoDat, "USERINFO.DAT", false, kUserInfoLocation, ReadUserInfoPair, WriteUserInfoPair},
     {kGtUserBbs, "GTUSER.BBS", false, kGtUserLocation, ReadGtUser, nullptr},
     {kTriBbsSys, "TRIBBS.SYS", false, kTriBbsLocation, ReadTriBbs, WriteTriBbs},
+    {kDoor32Sys, "DOOR32.SYS", false, kDoor32SysLocation, ReadDoor32Sys, nullptr},
 }};
 
 bool NameMatches(const DropFileFormat& format, std::string_view path) {

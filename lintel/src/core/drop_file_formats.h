@@ -1,4 +1,4 @@
-// The ten drop-file formats in one table, shared by start-up (which recognises the format by the
+// The eleven drop-file formats in one table, shared by start-up (which recognises the format by the
 // end of DropFilePath and calls its reader, whose failures carry the format's location) and
 // session end (which calls the writer of DropFileType), so recognition and write-back cannot
 // drift apart.
@@ -18,7 +18,7 @@ struct DropFileFormat {
   // Where failures of the reader are reported.
   Int16 location;
   void (*read)();
-  // nullptr for the formats that are only read (CHAIN.TXT, GTUSER.BBS).
+  // nullptr for the formats that are only read (CHAIN.TXT, GTUSER.BBS, DOOR32.SYS).
   void (*write)();
 };
 

@@ -99,7 +99,7 @@ void SetUpLocalSession() {
   Screen().Bell();
   ShowLocalLines({"Configuration error!  You must specify the path to one of the following:",
                   "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
-                  "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, or TRIBBS.SYS."});
+                  "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, TRIBBS.SYS, or DOOR32.SYS."});
   Delay(3);
   CloseConfigFile();
   EndProgram();

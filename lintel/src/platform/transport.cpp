@@ -1,7 +1,8 @@
 // Chooses the transport to the caller by the LINTEL_LINK setting: unset, the serial device of
 // the COM port; a path, that serial device; "stdio", standard input and output; "fd:N", an
 // inherited descriptor; "telnet:N", the same with the telnet protocol; "tcp:HOST:PORT" and
-// "telnet:HOST:PORT", a connection the door makes to the BBS. Tests put in a factory.
+// "telnet:HOST:PORT", a connection the door makes to the BBS. A drop file that names the caller's
+// descriptor (DOOR32.SYS) stands in for an unset LINTEL_LINK. Tests put in a factory.
 #include "lintel/transport.h"
 
 #include <fcntl.h>
@@ -27,9 +28,10 @@ TransportFactory& InstalledFactory() {
   return factory;
 }
 
+// LINTEL_LINK when set, else the link the drop file named.
 std::string LinkSetting() {
   const char* setting = std::getenv("LINTEL_LINK");
-  return setting ? setting : "";
+  return setting && *setting ? setting : Session.DropFileLink;
 }
 
 // The base addresses of the four standard UARTs, which some BBS software writes in place of the

@@ -1,0 +1,86 @@
+// DOOR32.SYS, the 11-line text drop file of socket-era BBS software: the caller's record and the
+// caller's link. It is never written back. Its writers disagree on lines 1 and 2 (comm type 0
+// beside a live socket, 2 beside the handle -1), so the descriptor itself is asked what it is.
+#include <cstdlib>
+#include <string>
+
+#include "drop_file_fields.h"
+#include "lintel/dropfiles.h"
+#include "lintel/errors.h"
+#include "lintel/files.h"
+#include "lintel/numbers.h"
+#include "lintel/transport.h"
+
+namespace lintel {
+
+namespace {
+
+constexpr TextDropFile kDoor32SysFile{kDoor32Sys, kDoor32SysLocation, 11, 7};
+
+constexpr Int16 kLocalCommType = 0;
+
+bool EnvironmentSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+// The emulation of line 10: 0 ASCII, 1 ANSI and up for the richer ones. Maximus NG writes the
+// word "ANSI" (or "ASCII") in place of the number.
+bool ShowsAnsi(const Text& line) {
+  return TextToInt16(line) >= 1 || UpperCase(line) == "ANSI";
+}
+
+// "fd:N" for a handle of 1 or more that is an open socket or terminal, "telnet:N" when
+// LINTEL_DOOR32_TELNET=1 asks for telnet handling (most BBS software hands over a connection
+// already stripped of telnet); empty for any other handle.
+Text DescriptorLink(const Text& handleLine) {
+  const Int32 handle = TextToInt32(handleLine);
+  if (handle < 1 || !IsCallerDescriptor(handle)) return {};
+  const char* telnet = std::getenv("LINTEL_DOOR32_TELNET");
+  return (telnet && Text(telnet) == "1" ? "telnet:" : "fd:") + std::to_string(handle);
+}
+
+// The caller's link: LINTEL_LINK when set; else the descriptor on line 2; else, for comm type 0,
+// a local session. Any other comm type without a usable descriptor has no way to the caller.
+void TakeLink(const NumberedLines& line) {
+  if (!EnvironmentSet("LINTEL_LINK")) {
+    Session.DropFileLink = DescriptorLink(line[2]);
+    if (Session.DropFileLink.empty()) {
+      // The advice comes first: the sysop's screen shows the detail's first 141 characters.
+      if (TextToInt16(line[1]) != kLocalCommType) {
+        RaiseError(kDeviceUnavailable, 0,
+                   "set LINTEL_LINK to the caller's link: " + Session.DropFilePath +
+                       " names comm type " + line[1] + " beside handle " + line[2] +
+                       ", no open socket or terminal");
+      }
+      Session.BaudRate = "LOCAL";
+      return;
+    }
+  }
+  // The port only has to say that a link is opened: LINTEL_LINK or DropFileLink names it.
+  Session.ComPort = 1;
+  Session.BaudRate = line[3];
+}
+
+}  // namespace
+
+void ReadDoor32Sys() {
+  SessionRecord& s = Session;
+  const NumberedLines line = OpenTextDropFile(kDoor32SysFile);
+
+  s.UserRecord = TextToInt16(line[5]);
+  s.IsSysop = s.UserRecord == 1 ? 1 : 0;
+  s.UserName = line[6].empty() ? line[7] : line[6];
+  s.Alias = line[7];
+  s.SecurityLevel = TextToInt32(line[8]);
+  s.MinutesAllowed = TextToInt16(line[9]);
+  if (ShowsAnsi(line[10])) {
+    s.AnsiOn = kOn;
+    s.ColourOn = kOn;
+  }
+  s.NodeNumber = TextToInt16(line[11]);
+  s.ScreenOn = kOn;
+  TakeLink(line);
+}
+
+}  // namespace lintel
