@@ -21,6 +21,7 @@
 #include "door_process.h"
 #include "fakes.h"
 #include "lintel/clock.h"
+#include "loopback_port.h"
 #include "terminal_settings.h"
 
 namespace lintel::testing {
@@ -498,15 +499,7 @@ TEST_F(ShunnerEndToEnd, LocalRunLocksOutAListedSysop) {
 // A BBS port that takes no connection: the door ends through the error log, the sysop's screen
 // naming the address and the reason, and the drop file untouched.
 TEST_F(ShunnerEndToEnd, APortThatRefusesTheDoorEndsThroughTheErrorLog) {
-  int closed = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  ASSERT_EQ(bind(closed, reinterpret_cast<sockaddr*>(&address), size), 0);
-  ASSERT_EQ(getsockname(closed, reinterpret_cast<sockaddr*>(&address), &size), 0);
-  const std::string link = "tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-  close(closed);
+  const std::string link = "tcp:" + RefusingLoopbackAddress();
   WriteSession("Joe Caller", "S,0", "Joe Caller\r\n");
   DoorProcess run;
   run.args = {"door.cfg"};

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "lintel/errors.h"
+#include "loopback_port.h"
 #include "platform/telnet_codec.h"
 
 namespace lintel {
@@ -170,15 +171,7 @@ TEST_F(SerialLinkSetting, TcpAndTelnetConnectToTheBbsPort) {
 
 // A port nobody listens on is a run-time failure that names the address and the reason.
 TEST_F(SerialLinkSetting, APortThatRefusesIsARunTimeFailure) {
-  int closed = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  ASSERT_EQ(bind(closed, reinterpret_cast<sockaddr*>(&address), size), 0);
-  ASSERT_EQ(getsockname(closed, reinterpret_cast<sockaddr*>(&address), &size), 0);
-  const std::string target = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-  close(closed);
+  const std::string target = testing::RefusingLoopbackAddress();
   Set(("tcp:" + target).c_str());
   try {
     OpenTransport(1);
