@@ -9,26 +9,20 @@
 
 #include "lintel/transport.h"
 #include "platform/telnet_codec.h"
+#include "platform/transport_layer.h"
 
 namespace lintel {
 
-class TelnetTransport final : public Transport {
+class TelnetTransport final : public TransportLayer {
  public:
   explicit TelnetTransport(std::unique_ptr<Transport> connection);
   bool Send(std::string_view bytes) override;
-  int ReadByte() override;
-  bool ByteWaiting() override;
-  bool CarrierPresent() override { return connection_->CarrierPresent(); }
-  void SetDtr(bool on) override { connection_->SetDtr(on); }
-  void Flush() override;
-  void Drain() override { connection_->Drain(); }
-  int PollFd() const override { return connection_->PollFd(); }
-  bool ReopensOnReset() const override { return false; }
 
  private:
-  std::unique_ptr<Transport> connection_;
+  // The negotiation's answers go out as they arise.
+  std::optional<unsigned char> Decode(unsigned char byte) override;
+
   TelnetDecoder decoder_;
-  std::optional<unsigned char> next_;  // a decoded byte not read yet
 };
 
 }  // namespace lintel

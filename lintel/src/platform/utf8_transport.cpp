@@ -1,6 +1,5 @@
-// The UTF-8 layer over a connection: what is sent is encoded whole, in one send; received bytes
-// are decoded until one code page 437 byte is at hand, a sequence split between reads held in
-// the decoder. Also the LINTEL_CHARSET setting that asks for it.
+// The UTF-8 layer over a connection: what is sent is encoded whole, in one send; a sequence
+// split between reads is held in the decoder. Also the LINTEL_CHARSET setting that asks for it.
 #include "platform/utf8_transport.h"
 
 #include <cstdlib>
@@ -11,27 +10,13 @@
 namespace lintel {
 
 bool Utf8Transport::Send(std::string_view bytes) {
-  return connection_->Send(Utf8Encode(bytes));
+  return Connection().Send(Utf8Encode(bytes));
 }
 
-bool Utf8Transport::ByteWaiting() {
-  while (!next_ && connection_->ByteWaiting()) {
-    next_ = decoder_.Feed(static_cast<unsigned char>(connection_->ReadByte()));
-  }
-  return next_.has_value();
-}
-
-int Utf8Transport::ReadByte() {
-  if (!ByteWaiting()) return -1;
-  int byte = *next_;
-  next_.reset();
-  return byte;
-}
-
+// A sequence half read goes with the bytes not read yet.
 void Utf8Transport::Flush() {
-  next_.reset();
   decoder_.Reset();
-  connection_->Flush();
+  TransportLayer::Flush();
 }
 
 std::unique_ptr<Transport> InCallersCharset(std::unique_ptr<Transport> connection) {

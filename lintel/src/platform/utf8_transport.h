@@ -7,27 +7,21 @@
 #include <optional>
 
 #include "lintel/transport.h"
+#include "platform/transport_layer.h"
 #include "platform/utf8_codec.h"
 
 namespace lintel {
 
-class Utf8Transport final : public Transport {
+class Utf8Transport final : public TransportLayer {
  public:
-  explicit Utf8Transport(std::unique_ptr<Transport> connection)
-      : connection_(std::move(connection)) {}
+  using TransportLayer::TransportLayer;
   bool Send(std::string_view bytes) override;
-  int ReadByte() override;
-  bool ByteWaiting() override;
-  bool CarrierPresent() override { return connection_->CarrierPresent(); }
-  void SetDtr(bool on) override { connection_->SetDtr(on); }
   void Flush() override;
-  int PollFd() const override { return connection_->PollFd(); }
-  bool ReopensOnReset() const override { return connection_->ReopensOnReset(); }
 
  private:
-  std::unique_ptr<Transport> connection_;
+  std::optional<unsigned char> Decode(unsigned char byte) override { return decoder_.Feed(byte); }
+
   Utf8Decoder decoder_;
-  std::optional<unsigned char> next_;  // a decoded byte not read yet
 };
 
 // `connection` in the caller's character set as LINTEL_CHARSET names it: "cp437" (or unset) as
