@@ -114,6 +114,19 @@ TEST_F(StartUpTest, SlashWithADigitInTheConfigurationPath) {
   EXPECT_EQ(Session.DropFilePath, "NOTHING.TXT");
 }
 
+// "local" as a directory of the configuration's path, as in /usr/local, is no local run: the
+// caller would see nothing. In the file's own name, or in a word of its own, it still is one.
+TEST_F(StartUpTest, LocalInADirectoryOfThePathIsNoLocalSession) {
+  WriteConfig({"nothing.txt", "Test BBS", "Sam", "Sysop"}, "usr/local/bbs/door.cfg");
+  ASSERT_EQ(Start({"usr/local/bbs/door.cfg"}), 0);
+  EXPECT_EQ(Session.DropFilePath, "NOTHING.TXT");
+  for (const char* tail : {"usr/bbs/local.cfg", "usr\\local\\x/LOCAL"}) {
+    Session.UserName = "";
+    EXPECT_FALSE(Start({tail}).has_value()) << tail;
+    EXPECT_EQ(Session.UserName, "SysOp") << tail;
+  }
+}
+
 TEST(StartUpRecognition, TableFindsEachFormatByTheEndOfThePath) {
   struct Case {
     const char* path;

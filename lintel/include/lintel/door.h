@@ -17,6 +17,9 @@ int RunDoor(int argc, char** argv, DoorMain doorMain);
 // The command tail as the door was given it: arguments joined by blanks, leading blanks removed,
 // letters upper-cased.
 Text CommandTailFrom(int argc, char** argv);
+// Whether the command tail asks for a local session: "LOCAL" in one of its words, but not in a
+// directory of a path ("/usr/local/bbs/door.cfg" names a configuration file, not a local run).
+bool AsksForLocalSession(const Text& tail);
 
 // Reads the command line, configuration and drop file; opens the link for a remote caller.
 // In drop-file mode the configuration file stays open until CloseConfigFile.

@@ -1,5 +1,6 @@
 // The door's entry function: the command tail, the signals, the sysop's console around the
 // door's procedure, and the one place where a run-time failure or the program's end is caught.
+#include <algorithm>
 #include <csignal>
 
 #include "core/error_trap.h"
@@ -38,6 +39,18 @@ Text CommandTailFrom(int argc, char** argv) {
   }
   tail.erase(0, tail.find_first_not_of(' '));
   return UpperCase(tail);
+}
+
+bool AsksForLocalSession(const Text& tail) {
+  for (std::size_t start = 0; start < tail.size();) {
+    std::size_t end = std::min(tail.find(' ', start), tail.size());
+    Text word = tail.substr(start, end - start);
+    std::size_t lastSeparator = word.find_last_of("/\\");
+    if (word.find("LOCAL", lastSeparator == Text::npos ? 0 : lastSeparator + 1) != Text::npos)
+      return true;
+    start = end + 1;
+  }
+  return false;
 }
 
 int RunDoor(int argc, char** argv, DoorMain doorMain) {

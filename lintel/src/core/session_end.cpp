@@ -95,7 +95,7 @@ void EndWithBbs(const Text& option) {
 
 void EndSessionSteps(const Text& option) {
   CloseConfigFile();
-  if (Session.CommandTail.find("LOCAL") != Text::npos)
+  if (AsksForLocalSession(Session.CommandTail))
     ShowLocalLines({"Returning you to DOS"});
   else
     EndWithBbs(option);

@@ -178,7 +178,7 @@ void StartUp() {
   SetSessionStart();
   const Text& tail = Session.CommandTail;
   TakeIrqNumber(tail);
-  if (Contains(tail, "LOCAL"))
+  if (AsksForLocalSession(tail))
     SetUpLocalSession();
   else
     ReadConfigurationAndDropFile(Trim(tail.substr(0, tail.find(' '))));
