@@ -37,8 +37,7 @@ class AttachedView {
     bannerUntil_ = SteadyMs() + kBannerMs;
     Draw();
     for (;;) {
-      pollfd fds[2] = {{connection_.fd(), POLLIN, 0},
-                       {terminal_.keyboard->PollFd(), POLLIN, 0}};
+      pollfd fds[2] = {{connection_.fd(), POLLIN, 0}, {terminal_.keyboard->PollFd(), POLLIN, 0}};
       std::int64_t left = bannerUntil_ - SteadyMs();
       int ready = poll(fds, 2, left > 0 ? static_cast<int>(left) : -1);
       if (ready > 0 && fds[0].revents != 0) {

@@ -104,9 +104,8 @@ std::optional<NodeStatus> ReadStatus(MonitorConnection& connection, int node, st
     return std::nullopt;
   }
   if (status->version != kWireVersion) {
-    error = "The door on " + where + " speaks monitor protocol " +
-            std::to_string(status->version) + ", this lintel-monitor " +
-            std::to_string(kWireVersion) + ".";
+    error = "The door on " + where + " speaks monitor protocol " + std::to_string(status->version) +
+            ", this lintel-monitor " + std::to_string(kWireVersion) + ".";
     return std::nullopt;
   }
   return status;

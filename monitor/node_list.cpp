@@ -56,9 +56,8 @@ int ListNodes(std::ostream& out, std::ostream& err) {
   }
   out << Row("Node", "Door", "Caller", "Left", "Idle", "Monitor") << "\n";
   for (const auto& [node, status] : running)
-    out << Row(std::to_string(node), status.door, status.caller,
-               std::to_string(status.minutesLeft), Minutes(status.idleSeconds),
-               status.attached > 0 ? "attached" : "-")
+    out << Row(std::to_string(node), status.door, status.caller, std::to_string(status.minutesLeft),
+               Minutes(status.idleSeconds), status.attached > 0 ? "attached" : "-")
         << "\n";
   for (const auto& [node, error] : problems) err << "lintel-monitor: " << error << "\n";
   return 0;

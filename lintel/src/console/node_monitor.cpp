@@ -318,8 +318,8 @@ bool RunShellOnMonitor() {
   sender->shellDone = false;
   Enqueue(*sender, monitor::EncodeFrame(FrameType::kShell));
   for (;;) {
-    auto peer = std::find_if(m.peers.begin(), m.peers.end(),
-                             [fd](const Peer& p) { return p.fd == fd; });
+    auto peer =
+        std::find_if(m.peers.begin(), m.peers.end(), [fd](const Peer& p) { return p.fd == fd; });
     if (peer == m.peers.end()) break;
     if (peer->shellDone) break;
     Flush(*peer);

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "console/node_monitor.h"
 #include "lintel/clock.h"
 #include "lintel/errors.h"
 #include "lintel/serial_link.h"
 #include "lintel/transport.h"
-#include "console/node_monitor.h"
 #include "platform/terminal_renderer.h"
 
 namespace lintel {
@@ -137,7 +137,8 @@ bool WaitForLocalKey(std::int64_t ms) {
       clock.SleepMs(left);
       continue;
     }
-    int ready = poll(fds.data(), fds.size(), static_cast<int>(std::min<std::int64_t>(left, INT_MAX)));
+    int ready =
+        poll(fds.data(), fds.size(), static_cast<int>(std::min<std::int64_t>(left, INT_MAX)));
     // A poll that ran out waited the whole time, whatever the installed clock says.
     if (ready == 0) return ReadLocalKey().has_value();
     if (ready < 0 && errno != EINTR) {

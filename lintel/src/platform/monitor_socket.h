@@ -4,9 +4,10 @@
 // of a dead door but never a live one; the peer's credentials; and the monitor's connection.
 #pragma once
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
-#include <sys/types.h>
 
 namespace lintel::monitor {
 

@@ -155,8 +155,8 @@ ScreenImage ScreenImage::Of(const LocalScreen& screen) {
 
 void ScreenImage::DrawOn(LocalScreen& screen) const {
   for (int index = 0; index < kCells; ++index)
-    screen.PutCell(index / LocalScreen::kCols + 1, index % LocalScreen::kCols + 1,
-                   cells[index].ch, cells[index].attr);
+    screen.PutCell(index / LocalScreen::kCols + 1, index % LocalScreen::kCols + 1, cells[index].ch,
+                   cells[index].attr);
   screen.Locate(cursorRow, cursorCol);
   screen.SetCursorVisible(cursorVisible);
 }
@@ -271,8 +271,7 @@ bool ApplyChanges(std::string_view payload, ScreenImage& image) {
     if (in.Left() < kRunHeaderSize) return false;
     int start = static_cast<int>(in.U16());
     int count = static_cast<int>(in.U16());
-    if (count == 0 || start + count > kCells ||
-        in.Left() < 2 * static_cast<std::size_t>(count))
+    if (count == 0 || start + count > kCells || in.Left() < 2 * static_cast<std::size_t>(count))
       return false;
     ReadCells(in, next, start, start + count);
   }
