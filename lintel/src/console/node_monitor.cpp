@@ -34,8 +34,8 @@ constexpr std::size_t kReadSize = 4096;
 // Connections at once; more are closed at once.
 constexpr std::size_t kMaxPeers = 8;
 constexpr int kSecondsPerDay = 86400;
-// The notice row: the second status row, drawn again at the next status refresh.
-constexpr int kNoticeRow = 25;
+// Notices stand on the status rows, which the next status refresh draws again.
+constexpr int kNoticeRow = 24;
 constexpr std::uint8_t kNoticeAttr = 0x4F;  // bright white on red
 
 struct Peer {
@@ -67,10 +67,13 @@ NodeMonitor& TheMonitor() {
 // A notice on the local screen alone, left to the status line to draw over; the cursor and the
 // caller's side are untouched.
 void NoteOnLocalScreen(const std::string& text) {
-  std::string line = text.substr(0, LocalScreen::kCols);
-  line.resize(LocalScreen::kCols, ' ');
-  for (int col = 1; col <= LocalScreen::kCols; ++col)
-    Screen().PutCell(kNoticeRow, col, static_cast<std::uint8_t>(line[col - 1]), kNoticeAttr);
+  constexpr std::size_t kLength = 2 * LocalScreen::kCols;
+  std::string line = text.substr(0, kLength);
+  line.resize(kLength, ' ');
+  for (std::size_t i = 0; i < kLength; ++i)
+    Screen().PutCell(kNoticeRow + static_cast<int>(i) / LocalScreen::kCols,
+                     static_cast<int>(i) % LocalScreen::kCols + 1,
+                     static_cast<std::uint8_t>(line[i]), kNoticeAttr);
 }
 
 int AttachedCount() {

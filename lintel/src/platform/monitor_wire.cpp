@@ -113,7 +113,7 @@ bool LengthFits(FrameType type, std::size_t length) {
     case FrameType::kAttach:
       return length >= 1;
     case FrameType::kScreen:
-      return length == kMaxPayload;
+      return length == kScreenPayload;
     case FrameType::kChanges:
       return length >= kCursorSize;
     case FrameType::kKey:
@@ -222,7 +222,7 @@ std::optional<NodeStatus> ParseStatus(std::string_view payload) {
 
 std::string EncodeScreen(const ScreenImage& image) {
   std::string payload;
-  payload.reserve(kMaxPayload);
+  payload.reserve(kScreenPayload);
   PutCells(payload, image, 0, kCells);
   PutCursor(payload, image);
   return EncodeFrame(FrameType::kScreen, payload);
@@ -253,7 +253,7 @@ std::string EncodeChanges(const ScreenImage& from, const ScreenImage& to) {
 }
 
 bool ApplyScreen(std::string_view payload, ScreenImage& image) {
-  if (payload.size() != kMaxPayload) return false;
+  if (payload.size() != kScreenPayload) return false;
   ScreenImage next;
   Reader in(payload);
   ReadCells(in, next, 0, kCells);

@@ -20,8 +20,11 @@ namespace lintel::monitor {
 // The version both sides speak; the status frame and the attach request carry it.
 constexpr std::uint8_t kWireVersion = 1;
 constexpr std::size_t kHeaderSize = 3;
-// No frame is larger: a whole screen and its cursor.
-constexpr std::size_t kMaxPayload = 2 * LocalScreen::kRows * LocalScreen::kCols + 3;
+// A whole screen and its cursor.
+constexpr std::size_t kScreenPayload = 2 * LocalScreen::kRows * LocalScreen::kCols + 3;
+// No frame is larger: changes are the cells of one run over the whole screen at most (runs lie
+// at least three cells apart, so more runs cost less).
+constexpr std::size_t kMaxPayload = kScreenPayload + 4;
 
 enum class FrameType : std::uint8_t {
   // Door to monitor.
