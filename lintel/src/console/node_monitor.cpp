@@ -53,7 +53,8 @@ struct NodeMonitor {
   int listenFd = -1;
   std::string path;
   std::vector<Peer> peers;
-  monitor::ScreenImage sent;  // what the attached monitors were sent last
+  monitor::ScreenImage sent;                      // what the attached monitors were sent last
+  std::optional<std::uint64_t> publishedVersion;  // the model's version `sent` shows
   std::uint64_t attachCount = 0;
   std::deque<std::uint16_t> keys;
   bool refusalNoted = false;
@@ -160,6 +161,7 @@ void Attach(Peer& peer) {
   NodeMonitor& m = TheMonitor();
   Publish(Screen(), 0);
   m.sent = monitor::ScreenImage::Of(Screen());
+  m.publishedVersion = Screen().Version();
   peer.attached = true;
   peer.attachedAs = ++m.attachCount;
   Enqueue(peer, monitor::EncodeScreen(m.sent));
@@ -230,7 +232,10 @@ void AcceptAll() {
     m.peers.push_back(std::move(peer));
     Enqueue(m.peers.back(), monitor::EncodeStatus(CurrentStatus()));
     Flush(m.peers.back());
+    // A monitor that asked to attach at once is attached now, not at the next look.
+    if (m.peers.back().fd >= 0) Receive(m.peers.back());
   }
+  RemoveDropped();
 }
 
 // One look at every descriptor without waiting.
@@ -288,6 +293,7 @@ void CloseNodeMonitor() {
   }
   m.listenFd = -1;
   m.path.clear();
+  m.publishedVersion.reset();
   m.refusalNoted = false;
 }
 
@@ -308,7 +314,11 @@ std::optional<std::uint16_t> ReadMonitorKey() {
 }
 
 void PublishToMonitors(const LocalScreen& screen, int bells) {
+  NodeMonitor& m = TheMonitor();
+  Service();
+  if (m.publishedVersion == screen.Version() && bells == 0) return;
   Publish(screen, bells);
+  m.publishedVersion = screen.Version();
   RemoveDropped();
 }
 

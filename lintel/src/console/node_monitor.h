@@ -25,7 +25,9 @@ void AddNodeMonitorFds(std::vector<int>& fds);
 // Takes what the monitors sent and sends what waits for them; the next key of the monitor that
 // sends keys, if one came.
 std::optional<std::uint16_t> ReadMonitorKey();
-// Sends the attached monitors what changed on `screen`, and `bells` new bells.
+// Takes what the monitors sent, as ReadMonitorKey does, and sends the attached ones what changed
+// on `screen` since, and `bells` new bells. Every present of the screen comes here, so monitors
+// are accepted and kept up to date during long output too.
 void PublishToMonitors(const LocalScreen& screen, int bells);
 // Runs the sysop's shell on the terminal of the monitor whose key was the last local key, and
 // waits until it reports the shell's end or goes away; false when the last key was not a

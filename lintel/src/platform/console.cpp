@@ -35,8 +35,6 @@ struct Console {
   // The model's version the renderer shows; none when it has drawn nothing yet.
   std::optional<std::uint64_t> drawnVersion;
   int heardBells = 0;
-  // The model's version the attached node monitors were sent.
-  std::optional<std::uint64_t> publishedVersion;
   // The last local key came from a node monitor rather than the keyboard.
   bool keyFromMonitor = false;
   // The renderer and keyboard are the sysop's terminal, opened by OpenSysopConsole.
@@ -48,10 +46,7 @@ struct Console {
   void Present() {
     int newBells = screen.BellCount() - heardBells;
     heardBells = screen.BellCount();
-    if (publishedVersion != screen.Version() || newBells > 0) {
-      PublishToMonitors(screen, std::min(newBells, kMaxBeepsPerPresent));
-      publishedVersion = screen.Version();
-    }
+    PublishToMonitors(screen, std::min(newBells, kMaxBeepsPerPresent));
     if (!renderer) return;
     if (drawnVersion != screen.Version()) {
       renderer->Draw(screen);
@@ -204,7 +199,6 @@ void ResetConsole() {
   console.Install(nullptr, nullptr, false);
   console.screen = LocalScreen();
   console.heardBells = 0;
-  console.publishedVersion.reset();
   console.keyFromMonitor = false;
 }
 
