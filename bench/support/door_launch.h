@@ -38,6 +38,11 @@ fs::path MakeSessionDir(const std::string& caller, const std::string& settings);
 // waits at the press-Enter prompt until the caller presses a key.
 fs::path MakeShowFileSession(const std::string& file);
 
+// ANSI art of at least `bytes` bytes (at least one row): rows of 80 shaded blocks (code page 437)
+// in changing colours, the cursor saved at the top as drawings that come back to it do. Shown
+// by Shunner, it goes whole as one block.
+std::string AnsiArt(std::size_t bytes);
+
 // The last characters of the prompts as the caller receives them, after the colour codes of
 // their markup. The paging prompt's first half ends like the press-Enter prompt.
 inline constexpr std::string_view kPressEnterEnd = "> to Continue ";
