@@ -50,7 +50,7 @@ constexpr auto kWait = 10s;
 class MonitorProcess {
  public:
   MonitorProcess(const fs::path& runDir, std::vector<std::string> args, bool onTerminal,
-                 bool asNobody = false)
+                 bool asNobody = false, const std::string& shell = "/bin/sh")
       : screen_(25, 80, true) {
     int slave = -1;
     if (onTerminal) {
@@ -84,6 +84,7 @@ class MonitorProcess {
       dup2(slave, STDERR_FILENO);
       setenv("LINTEL_RUNDIR", runDir.c_str(), 1);
       setenv("TERM", "xterm", 1);
+      setenv("SHELL", shell.c_str(), 1);
       if (asNobody) {
         const passwd* nobody = getpwnam("nobody");
         if (!nobody || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
@@ -174,7 +175,11 @@ class NodeMonitorEndToEnd : public ::testing::Test {
     dir.Write("shunner.lst", "Joe Caller\r\n");
     dir.Write("WARN.TXT", "Go away.\r\n" + kFileLine + "\r\n");
   }
-  ~NodeMonitorEndToEnd() override { release = true; }
+  // A test that stopped early still lets its door end.
+  ~NodeMonitorEndToEnd() override {
+    release = true;
+    if (door.joinable()) door.join();
+  }
 
   // Starts the door in its own thread; `release` lets the last step act.
   void StartDoor(std::vector<DoorStep> steps) {
@@ -280,6 +285,38 @@ TEST_F(NodeMonitorEndToEnd, ListAttachTimeChatDetachAndTheCallerEndsTheDoor) {
   EXPECT_EQ(doorSys[18], "65");
   EXPECT_FALSE(fs::exists(fs::symlink_status(Socket())));
   EXPECT_FALSE(fs::exists(dir.path() / "LINTEL.ERR"));
+}
+
+// F5 at the monitor: the caller is told, the sysop's shell runs on the monitor's terminal, and
+// once it ends the door welcomes the caller back.
+TEST_F(NodeMonitorEndToEnd, F5RunsTheShellOnTheMonitorsTerminal) {
+  dir.Write("shell", "#!/bin/sh\necho shell ran here\n");
+  fs::permissions(dir.path() / "shell", fs::perms::owner_all);
+  std::atomic<bool> monitorSawBack{false};
+  StartDoor({
+      // The welcome stays until the monitor has drawn it too.
+      {.waitFor = "I'm back. Thanks for waiting!",
+       .ready = [&] { return monitorSawBack || release; },
+       .callerTypes = "\r"},
+      {.waitFor = kFileLine, .ready = [this] { return release.load(); }, .callerTypes = "\r"},
+  });
+  ASSERT_TRUE(SocketAppears());
+  {
+    MonitorProcess monitor(RunDir(), {"1"}, true, false, (dir.path() / "shell").string());
+    ASSERT_TRUE(monitor.WaitFor(kEnterPrompt)) << monitor.Output();
+    monitor.Type("\x1b[15~");  // F5
+    ASSERT_TRUE(monitor.WaitFor("I'm back. Thanks for waiting!")) << monitor.Output();
+    monitorSawBack = true;
+    EXPECT_NE(monitor.Output().find("shell ran here"), std::string::npos);
+    monitor.Type(kDetach);
+    EXPECT_EQ(monitor.WaitExit(), 0);
+  }
+  DoorOutcome ended = EndOfDoor();
+  EXPECT_EQ(ended.exitCode, 0) << ended.diagnostics;
+  EXPECT_EQ(ended.stepsDone, 2u) << ended.diagnostics;
+  std::size_t told = ended.callerReceived.find("Sysop has exited to DOS ...");
+  ASSERT_NE(told, std::string::npos);
+  EXPECT_LT(told, ended.callerReceived.find("I'm back. Thanks for waiting!"));
 }
 
 // Even with the file modes opened up, the door asks the peer who it is: another user is refused
