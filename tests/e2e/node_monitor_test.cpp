@@ -216,6 +216,8 @@ class NodeMonitorEndToEnd : public ::testing::Test {
   ScratchDir dir;
   ScratchDir runScratch;
   std::atomic<bool> release{false};
+  // The monitor has drawn a screen that the door's caller must not leave before.
+  std::atomic<bool> monitorSaw{false};
   std::thread door;
   DoorOutcome outcome;
 };
@@ -225,7 +227,10 @@ TEST_F(NodeMonitorEndToEnd, ListAttachTimeChatDetachAndTheCallerEndsTheDoor) {
   while (SecondsOfDay() % 60 >= 40) std::this_thread::sleep_for(200ms);
   StartDoor({
       {.waitFor = "hello caller", .callerTypes = "hi sysop\r"},
-      {.waitFor = "Sysop CHAT ended at", .callerTypes = "\r"},
+      // The end of the chat stays until the monitor has drawn it too.
+      {.waitFor = "Sysop CHAT ended at",
+       .ready = [&] { return monitorSaw || release; },
+       .callerTypes = "\r"},
       {.waitFor = kFileLine, .ready = [this] { return release.load(); }, .callerTypes = "\r"},
   });
   ASSERT_TRUE(SocketAppears());
@@ -256,6 +261,7 @@ TEST_F(NodeMonitorEndToEnd, ListAttachTimeChatDetachAndTheCallerEndsTheDoor) {
     EXPECT_EQ(monitor.Row(4), "hi sysop");
     monitor.Type(kEsc);
     ASSERT_TRUE(monitor.WaitFor("Sysop CHAT ended at"));
+    monitorSaw = true;
     ASSERT_TRUE(monitor.WaitFor(kFileLine));
 
     monitor.Type(kDetach);
@@ -292,11 +298,10 @@ TEST_F(NodeMonitorEndToEnd, ListAttachTimeChatDetachAndTheCallerEndsTheDoor) {
 TEST_F(NodeMonitorEndToEnd, F5RunsTheShellOnTheMonitorsTerminal) {
   dir.Write("shell", "#!/bin/sh\necho shell ran here\n");
   fs::permissions(dir.path() / "shell", fs::perms::owner_all);
-  std::atomic<bool> monitorSawBack{false};
   StartDoor({
       // The welcome stays until the monitor has drawn it too.
       {.waitFor = "I'm back. Thanks for waiting!",
-       .ready = [&] { return monitorSawBack || release; },
+       .ready = [&] { return monitorSaw || release; },
        .callerTypes = "\r"},
       {.waitFor = kFileLine, .ready = [this] { return release.load(); }, .callerTypes = "\r"},
   });
@@ -306,7 +311,7 @@ TEST_F(NodeMonitorEndToEnd, F5RunsTheShellOnTheMonitorsTerminal) {
     ASSERT_TRUE(monitor.WaitFor(kEnterPrompt)) << monitor.Output();
     monitor.Type("\x1b[15~");  // F5
     ASSERT_TRUE(monitor.WaitFor("I'm back. Thanks for waiting!")) << monitor.Output();
-    monitorSawBack = true;
+    monitorSaw = true;
     EXPECT_NE(monitor.Output().find("shell ran here"), std::string::npos);
     monitor.Type(kDetach);
     EXPECT_EQ(monitor.WaitExit(), 0);
