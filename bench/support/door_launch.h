@@ -2,7 +2,8 @@
 // configuration, a DOOR.SYS and the door's settings; fork and exec in that directory with the
 // caller on a socket and no sysop console; the caller's end of that socket, which reads what the
 // door sends and types keys; and the door reaped at the end. Plain programs (cat, true) start the
-// same way, as the references the door is measured against.
+// same way, as the references the door is measured against. Also the ANSI art the door is given
+// to show.
 #pragma once
 
 #include <sys/resource.h>

@@ -1,5 +1,5 @@
 // The sysop's console of the run: the one local screen model, the renderer that mirrors it and
-// the local keyboard, and the choice of the sysop's terminal (LINTEL_CONSOLE, or standard input
+// the local keyboard (with the node monitor's keys after it), and the choice of the sysop's terminal (LINTEL_CONSOLE, or standard input
 // and output when they are a terminal that is not the caller's link).
 #include "lintel/console.h"
 
