@@ -31,7 +31,8 @@ using monitor::FrameType;
 // reading.
 constexpr std::size_t kMaxQueued = 64 * 1024;
 constexpr std::size_t kReadSize = 4096;
-// Connections at once; more are closed at once.
+// Connections at once; more are closed at once, without a notice (a door that starts on the
+// same node asks whether this one is alive by connecting).
 constexpr std::size_t kMaxPeers = 8;
 constexpr int kSecondsPerDay = 86400;
 // Notices stand on the status rows, which the next status refresh draws again.
@@ -165,6 +166,7 @@ void Attach(Peer& peer) {
   peer.attached = true;
   peer.attachedAs = ++m.attachCount;
   Enqueue(peer, monitor::EncodeScreen(m.sent));
+  Flush(peer);
 }
 
 // One frame from a monitor; false when it has no business sending it.
@@ -220,11 +222,13 @@ void AcceptAll() {
     int fd = accept4(m.listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
     uid_t uid = 0;
-    if (!monitor::PeerAllowed(fd, &uid) || m.peers.size() >= kMaxPeers) {
+    bool allowed = monitor::PeerAllowed(fd, &uid);
+    if (!allowed || m.peers.size() >= kMaxPeers) {
       close(fd);
-      if (!m.refusalNoted)
+      if (!allowed && !m.refusalNoted) {
         NoteOnLocalScreen(" Node monitor: refused a connection from user " + std::to_string(uid));
-      m.refusalNoted = true;
+        m.refusalNoted = true;
+      }
       continue;
     }
     Peer peer;

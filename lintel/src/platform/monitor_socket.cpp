@@ -32,6 +32,17 @@ bool AddressOf(const std::string& path, sockaddr_un& address) {
   return true;
 }
 
+// Whether a door answers on the socket at `address`. The probe does not wait: a door whose queue
+// of connections is full is busy, not dead.
+bool SomeoneListens(const sockaddr_un& address) {
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return true;  // nothing known: the socket is left alone
+  int connected = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+  bool answered = connected == 0 || errno == EAGAIN || errno == EINPROGRESS;
+  close(fd);
+  return answered;
+}
+
 }  // namespace
 
 std::string RunDirectory() {
@@ -106,9 +117,7 @@ Listener ListenAt(const std::string& path) {
       listener.error = path + " is in the way (not a socket)";
       break;
     }
-    int probe = ConnectTo(path);
-    if (probe >= 0) {
-      close(probe);
+    if (SomeoneListens(address)) {
       listener.error = path + " belongs to a door that is running";
       break;
     }
