@@ -1,8 +1,8 @@
 // The door's side of the node monitor over real sockets in a scratch run directory: the status
 // on connecting, the screen and its changes once attached, the bell, the keys of the newest
 // monitor only, monitors that break the format or stop reading dropped without the door waiting,
-// the socket's modes and its removal, a stale socket replaced and a live one left alone, and run
-// directories that cannot be used.
+// the socket's modes and its removal (by the door's entry function too, on its every way out), a
+// stale socket replaced and a live one left alone, and run directories that cannot be used.
 #include "console/node_monitor.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +18,8 @@
 
 #include "fakes.h"
 #include "lintel/console.h"
+#include "lintel/door.h"
+#include "lintel/errors.h"
 #include "lintel/session.h"
 #include "platform/monitor_socket.h"
 #include "platform/monitor_wire.h"
@@ -299,6 +301,44 @@ TEST_F(NodeMonitorTest, AStaleSocketIsReplacedAndALiveOneLeftAlone) {
   CloseNodeMonitor();
   EXPECT_TRUE(fs::exists(fs::symlink_status(SocketFile())));
   close(live);
+}
+
+// The door's entry function removes the socket on its way out, whether the door ended or failed;
+// outside it no socket is opened at all.
+TEST_F(NodeMonitorTest, TheDoorsEntryFunctionRemovesTheSocketOnEveryWayOut) {
+  ScopedEnv console("LINTEL_CONSOLE", "none");
+  AllowNodeMonitor(false);
+  OpenNodeMonitor();
+  EXPECT_FALSE(fs::exists(RunDir()));
+
+  static bool listened;
+  struct Case {
+    const char* what;
+    DoorMain doorMain;
+  } cases[] = {
+      {"the door's end",
+       [] {
+         OpenNodeMonitor();
+         listened = !LocalInputFds().empty();
+         EndProgram();
+       }},
+      {"a run-time failure",
+       [] {
+         OpenNodeMonitor();
+         listened = !LocalInputFds().empty();
+         RaiseError(kIllegalFunctionCall, 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    listened = false;
+    char name[] = "door";
+    char* argv[] = {name, nullptr};
+    RunDoor(1, argv, c.doorMain);
+    EXPECT_TRUE(listened);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(SocketFile())));
+    EXPECT_TRUE(LocalInputFds().empty());
+  }
 }
 
 // The door runs on without a socket and says why once, on the local screen alone.
