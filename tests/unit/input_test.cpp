@@ -123,16 +123,30 @@ TEST_F(InputTest, FullTextRefusesKeysWithABell) {
   }
 }
 
-TEST_F(InputTest, HighBytesAreDroppedUnlessAllowedAnd127IsAText) {
-  CallerTypes(std::string("a\xc8\x7f\x01\n\0b\r", 8));
+TEST_F(InputTest, HighBytesAreDroppedUnlessAllowed) {
+  CallerTypes(std::string("a\xc8\x01\n\0b\r", 7));
   ReadLine();
-  EXPECT_EQ(Session.InputText,
-            "a\x7f"
-            "b");
+  EXPECT_EQ(Session.InputText, "ab");
   Session.AllowHighAscii = 1;
   CallerTypes("a\xc8\r");
   ReadLine();
   EXPECT_EQ(Session.InputText, "a\xc8");
+}
+
+// Most terminals send DEL for the Backspace key: it erases like BS, on the caller's screen too.
+TEST_F(InputTest, DelErasesLikeBackspace) {
+  std::string echoed[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string erase = i == 0 ? "\b" : "\x7f";
+    Session.CursorRow = 2;
+    Session.CursorCol = 1;
+    line->sent.clear();
+    CallerTypes("abc" + erase + erase + "d\r");
+    ReadLine();
+    EXPECT_EQ(Session.InputText, "ad");
+    echoed[i] = line->sent;
+  }
+  EXPECT_EQ(echoed[1], echoed[0]);
 }
 
 TEST_F(InputTest, WordWrapIsDisplayOnlyAndBackspaceGoesBackUp) {

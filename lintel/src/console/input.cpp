@@ -27,6 +27,8 @@ namespace {
 constexpr int kSecondsPerDay = 86400;
 constexpr int kNoByte = -1;
 constexpr char kBackspace = 8;
+// What most of today's terminals and telnet clients send for the Backspace key.
+constexpr unsigned char kDelete = 127;
 constexpr char kReturn = 13;
 constexpr unsigned char kFirstPrintable = 32;
 constexpr unsigned char kLastAscii = 127;
@@ -250,7 +252,7 @@ void GetInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoRe
     // An extended key starts with NUL, so only a character key can be one of these.
     auto typed = static_cast<unsigned char>(remote != kNoByte ? remote : localKey[0]);
     if (remote != kNoByte || key) {
-      if (typed == kBackspace) {
+      if (typed == kBackspace || typed == kDelete) {
         editor.Backspace();
       } else if (typed == kReturn) {
         Finish(editor);
