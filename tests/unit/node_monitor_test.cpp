@@ -346,12 +346,15 @@ TEST_F(NodeMonitorTest, ARunDirectoryThatCannotBeUsedLeavesTheDoorWithoutASocket
   fs::create_directory(dir.path() / "real");
   fs::create_symlink(dir.path() / "real", dir.path() / "link");
   dir.Write("file", "");
+  fs::create_directory(dir.path() / "shared");
+  fs::permissions(dir.path() / "shared", fs::perms::owner_all | fs::perms::group_all);
   struct Case {
     std::string directory;
     std::string says;
   } cases[] = {
       {(dir.path() / "link").string(), " is a symbolic link"},
       {(dir.path() / "file").string(), " is not a directory"},
+      {(dir.path() / "shared").string(), " is writable by others"},
       {(dir.path() / "missing" / "run").string(), ": No such file or directory"},
   };
   for (const Case& c : cases) {

@@ -61,6 +61,8 @@ std::string PrepareRunDirectory(const std::string& directory) {
   if (S_ISLNK(info.st_mode)) return directory + " is a symbolic link";
   if (!S_ISDIR(info.st_mode)) return directory + " is not a directory";
   if (info.st_uid != geteuid()) return directory + " belongs to another user";
+  // Others who may add and remove names there could put a socket of their own in a door's place.
+  if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return directory + " is writable by others";
   return {};
 }
 

@@ -14,7 +14,8 @@ namespace lintel::monitor {
 // The run directory's path by the settings (it may not exist yet).
 std::string RunDirectory();
 // Creates the run directory (mode 0700) when it is missing and checks it: a directory, not a
-// symbolic link, owned by this user. Empty when it can be used, else why not.
+// symbolic link, owned by this user and writable by nobody else. Empty when it can be used, else
+// why not.
 std::string PrepareRunDirectory(const std::string& directory);
 // The socket of `node` in `directory`.
 std::string SocketPath(const std::string& directory, int node);
