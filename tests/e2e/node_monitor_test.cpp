@@ -125,6 +125,7 @@ class MonitorProcess {
   }
   const std::string& Output() const { return output_; }
   std::string Row(int row) const { return screen_.Row(row); }
+  const CallerScreen& Screen() const { return screen_; }
 
  private:
   bool Until(const std::function<bool()>& done) {
@@ -248,6 +249,14 @@ TEST_F(NodeMonitorEndToEnd, ListAttachTimeChatDetachAndTheCallerEndsTheDoor) {
     EXPECT_NE(monitor.Row(1).find("Node 1: Shunner, Joe Caller."), std::string::npos);
     ASSERT_TRUE(monitor.WaitFor(kEnterPrompt)) << monitor.Output();
     ASSERT_TRUE(monitor.WaitFor("HOME=Help   60"));
+    // The door's colours and blink: the status line black on light grey, the prompt's ENTER
+    // blinking.
+    EXPECT_EQ(monitor.Screen().Background(25, 1), 7);
+    EXPECT_EQ(monitor.Screen().Foreground(25, 1), 0);
+    std::size_t enter = monitor.Row(23).find("ENTER");
+    ASSERT_NE(enter, std::string::npos);
+    EXPECT_TRUE(monitor.Screen().Blinking(23, static_cast<int>(enter) + 1));
+    EXPECT_FALSE(monitor.Screen().Blinking(23, static_cast<int>(enter)));
     EXPECT_NE(List().find("attached"), std::string::npos);
 
     monitor.Type(kUp);
