@@ -51,8 +51,8 @@ int LocalKeyboardFd();
 std::vector<int> LocalInputFds();
 // Runs the sysop's shell (SHELL, else /bin/sh) on the sysop's terminal in the current directory
 // and waits for it; on a node monitor's terminal when the key that asked came from one.
-// Headless there is no terminal and nothing runs. A shell that cannot be
-// started is a run-time failure.
+// Headless there is no terminal and nothing runs. A shell that cannot be started is a run-time
+// failure.
 void RunSysopShell();
 
 // Chooses the sysop's terminal (LINTEL_CONSOLE, or standard input and output when they are a

@@ -1,6 +1,7 @@
 // The sysop's console of the run: the one local screen model, the renderer that mirrors it and
-// the local keyboard (with the node monitor's keys after it), and the choice of the sysop's terminal (LINTEL_CONSOLE, or standard input
-// and output when they are a terminal that is not the caller's link).
+// the local keyboard (with the node monitor's keys after it), and the choice of the sysop's
+// terminal (LINTEL_CONSOLE, or standard input and output when they are a terminal that is not
+// the caller's link).
 #include "lintel/console.h"
 
 #include <poll.h>
@@ -185,7 +186,9 @@ void OpenSysopConsole() {
   console.Present();
 }
 
+// The monitors are sent the last screen as well, as far as their sockets take it at once.
 void CloseSysopConsole() {
+  TheConsole().Present();
   CloseNodeMonitor();
   TheConsole().Close();
 }
