@@ -20,21 +20,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kFileBytes = 4'000'000;
 
-// ANSI art of at least `bytes` bytes (at least one row): rows of 80 shaded blocks (code page 437)
-// in changing colours, the cursor saved at the top as drawings that come back to it do.
-std::string AnsiArt(std::size_t bytes) {
-  const char shades[] = {'\xB0', '\xB1', '\xB2', '\xDB'};
-  std::string art = "\x1B[s";
-  for (std::size_t row = 0; row == 0 || art.size() < bytes; ++row) {
-    for (std::size_t span = 0; span < 8; ++span) {
-      art += "\x1B[1;3" + std::to_string((row + span) % 8) + "m";
-      art.append(10, shades[(row + span) % 4]);
-    }
-    art += "\r\n";
-  }
-  return art + "\x1B[0m\r\n";
-}
-
 struct Delivery {
   double seconds = 0;  // from the fork to the last byte of the file
   std::size_t bytes = 0;
@@ -86,9 +71,9 @@ struct Times {
 };
 
 void MeasureShowFile(const std::string& door, int runs) {
-  const std::string art = AnsiArt(kFileBytes);
+  const std::string art = bench::AnsiArt(kFileBytes);
   const bench::fs::path bigDir = bench::MakeShowFileSession(art);
-  const bench::fs::path oneLineDir = bench::MakeShowFileSession(AnsiArt(1));
+  const bench::fs::path oneLineDir = bench::MakeShowFileSession(bench::AnsiArt(1));
   Times whole, oneLine;
   Pair big;
   for (int run = 0; run < runs; ++run) {

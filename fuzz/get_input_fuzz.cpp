@@ -95,8 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PropertyBroken("a cursor left the screen", input);
   bool unlimited = maxLength == 0 && autoReturn == 1;
   Text expected = PrintableBeforeReturn(typed, Session.AllowHighAscii != 0);
-  if (unlimited && !gameWord && Session.GameKeys == 0 && typed.find('\b') == std::string::npos &&
-      expected.size() <= 32767 && text != expected)
+  // BS and DEL both erase.
+  if (unlimited && !gameWord && Session.GameKeys == 0 &&
+      typed.find_first_of("\b\x7f") == std::string::npos && expected.size() <= 32767 &&
+      text != expected)
     PropertyBroken("the text is not what was typed", input);
   ComClose();
   UseTransportFactory(nullptr);

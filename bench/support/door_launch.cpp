@@ -79,6 +79,19 @@ fs::path MakeSessionDir(const std::string& caller, const std::string& settings) 
   return dir;
 }
 
+std::string AnsiArt(std::size_t bytes) {
+  const char shades[] = {'\xB0', '\xB1', '\xB2', '\xDB'};
+  std::string art = "\x1B[s";
+  for (std::size_t row = 0; row == 0 || art.size() < bytes; ++row) {
+    for (std::size_t span = 0; span < 8; ++span) {
+      art += "\x1B[1;3" + std::to_string((row + span) % 8) + "m";
+      art.append(10, shades[(row + span) % 4]);
+    }
+    art += "\r\n";
+  }
+  return art + "\x1B[0m\r\n";
+}
+
 fs::path MakeShowFileSession(const std::string& file) {
   const std::string caller = "Unwanted Caller";
   fs::path dir = MakeSessionDir(caller, "C,show.txt\r\n");

@@ -2,7 +2,8 @@
 // configuration, a DOOR.SYS and the door's settings; fork and exec in that directory with the
 // caller on a socket and no sysop console; the caller's end of that socket, which reads what the
 // door sends and types keys; and the door reaped at the end. Plain programs (cat, true) start the
-// same way, as the references the door is measured against.
+// same way, as the references the door is measured against. Also the ANSI art the door is given
+// to show.
 #pragma once
 
 #include <sys/resource.h>
@@ -37,6 +38,11 @@ fs::path MakeSessionDir(const std::string& caller, const std::string& settings);
 // shunner.lst and sysop.cfg names show.txt, which holds `file`. The door shows the file and then
 // waits at the press-Enter prompt until the caller presses a key.
 fs::path MakeShowFileSession(const std::string& file);
+
+// ANSI art of at least `bytes` bytes (at least one row): rows of 80 shaded blocks (code page 437)
+// in changing colours, the cursor saved at the top as drawings that come back to it do. Shown
+// by Shunner, it goes whole as one block.
+std::string AnsiArt(std::size_t bytes);
 
 // The last characters of the prompts as the caller receives them, after the colour codes of
 // their markup. The paging prompt's first half ends like the press-Enter prompt.

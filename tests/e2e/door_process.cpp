@@ -254,6 +254,12 @@ class TelnetClient {
   std::set<std::string> answered_;
 };
 
+// The node monitor's run directory of a door run, beside its directory, so that doors run at
+// the same time never meet over a node's socket.
+std::filesystem::path OwnRunDirectory(const DoorProcess& run) {
+  return run.directory.string() + ".run";
+}
+
 std::map<std::string, std::string> DoorEnvironment(const DoorProcess& run, const Pty& pty,
                                                    int tcpPort) {
   std::map<std::string, std::string> env;
@@ -268,6 +274,7 @@ std::map<std::string, std::string> DoorEnvironment(const DoorProcess& run, const
                                                       : "stdio";
   env["LINTEL_CONSOLE"] = run.sysopTerminal ? pty.slavePath : "none";
   if (run.sysopTerminal) env["TERM"] = "xterm";
+  env["LINTEL_RUNDIR"] = OwnRunDirectory(run).string();
   for (const auto& [name, value] : run.env) env[name] = value;
   for (const std::string& name : run.unset) env.erase(name);
   return env;
@@ -533,6 +540,7 @@ class DoorRun {
       const Received& side = step.on == Side::kCaller ? callerSide_ : sysopSide_;
       if (!stepSeenAt_) {
         if (!step.waitFor.empty() && !side.Shows(step.waitFor, step.seen)) return;
+        if (step.ready && !step.ready()) return;
         stepSeenAt_ = SteadyClock::now();
       }
       if (SteadyClock::now() < *stepSeenAt_ + step.pause) return;
@@ -591,7 +599,10 @@ class DoorRun {
 }  // namespace
 
 DoorOutcome RunDoorProcess(const DoorProcess& run) {
-  return DoorRun(run).Run();
+  DoorOutcome outcome = DoorRun(run).Run();
+  std::error_code ignored;
+  std::filesystem::remove_all(OwnRunDirectory(run), ignored);
+  return outcome;
 }
 
 }  // namespace lintel::testing

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -55,6 +56,8 @@ enum class Seen {
 // written out, so a step is written with designated initializers naming only what it needs.
 struct DoorStep {
   std::string waitFor{};  // empty: act at once
+  // Asked after the text has appeared, until it answers true (another process the test drives).
+  std::function<bool()> ready{};
   Side on = Side::kCaller;
   Seen seen = Seen::kText;
   std::string callerTypes{};  // sent by the caller
@@ -71,7 +74,8 @@ struct DoorProcess {
   std::filesystem::path directory;  // the door's current directory
   std::vector<std::string> args;    // after the program name
   // Set in the door's environment, over the test's own; LINTEL_LINK and LINTEL_CONSOLE come
-  // from `link` and `sysopTerminal` unless given here.
+  // from `link` and `sysopTerminal` unless given here, LINTEL_RUNDIR is a directory of the run's
+  // own (`directory` with ".run" added, removed after the run).
   std::map<std::string, std::string> env;
   std::vector<std::string> unset;  // left out of the door's environment, after `env`
   CallerLink link = CallerLink::kDescriptor3;

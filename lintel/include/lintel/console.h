@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "lintel/local_screen.h"
 
@@ -46,15 +47,19 @@ std::optional<std::uint16_t> ReadLocalKey();
 bool WaitForLocalKey(std::int64_t ms);
 // The keyboard's descriptor for poll(), or -1.
 int LocalKeyboardFd();
+// Every descriptor local keys may come from, for poll(): the keyboard's and the node monitor's.
+std::vector<int> LocalInputFds();
 // Runs the sysop's shell (SHELL, else /bin/sh) on the sysop's terminal in the current directory
-// and waits for it; headless there is no terminal and nothing runs. A shell that cannot be
-// started is a run-time failure.
+// and waits for it; on a node monitor's terminal when the key that asked came from one.
+// Headless there is no terminal and nothing runs. A shell that cannot be started is a run-time
+// failure.
 void RunSysopShell();
 
 // Chooses the sysop's terminal (LINTEL_CONSOLE, or standard input and output when they are a
 // terminal that is not the caller's link) and starts drawing on it; headless otherwise.
 void OpenSysopConsole();
-// Restores the sysop's terminal, leaving the door's last screen visible on it.
+// Restores the sysop's terminal, leaving the door's last screen visible on it, and closes the
+// node monitor's socket.
 void CloseSysopConsole();
 // Installs a renderer and keyboard (either may be null: headless, no keys); tests use this.
 void UseConsole(std::unique_ptr<Renderer> renderer, std::unique_ptr<Keyboard> keyboard);

@@ -6,7 +6,6 @@
 #include "lintel/input.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -184,7 +183,8 @@ Int32 SecondsSince(Int32 start) {
 // Sleeps until something can happen: a byte from the caller, a key, the next second.
 void WaitForNextEvent() {
   PresentScreen();
-  std::array<int, 2> fds{Session.LocalMode == 0 ? ComPollFd() : -1, LocalKeyboardFd()};
+  std::vector<int> fds{Session.LocalMode == 0 ? ComPollFd() : -1};
+  for (int fd : LocalInputFds()) fds.push_back(fd);
   TheClock().WaitForInput(fds);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 
+#include "console/node_monitor.h"
 #include "core/error_trap.h"
 #include "lintel/console.h"
 #include "lintel/door.h"
@@ -20,11 +21,18 @@ void OnHangupSignal(int) {
   RaiseCarrierLost();
 }
 
-// The sysop's terminal is restored on every way out of the door.
+// The sysop's terminal is restored, and the node monitor's socket removed, on every way out of
+// the door.
 class SysopConsole {
  public:
-  SysopConsole() { OpenSysopConsole(); }
-  ~SysopConsole() { CloseSysopConsole(); }
+  SysopConsole() {
+    OpenSysopConsole();
+    AllowNodeMonitor(true);
+  }
+  ~SysopConsole() {
+    CloseSysopConsole();
+    AllowNodeMonitor(false);
+  }
   SysopConsole(const SysopConsole&) = delete;
   SysopConsole& operator=(const SysopConsole&) = delete;
 };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "console/node_monitor.h"
 #include "core/drop_file_formats.h"
 #include "core/local_notices.h"
 #include "lintel/clock.h"
@@ -185,6 +186,7 @@ void StartUp() {
   DeriveFirstNameAndMode();
   ClearScreen(0);
   if (Session.ScreenOn != kOn) UpdateStatusLine();
+  OpenNodeMonitor();
   OpenLinkForRemoteCaller();
 }
 

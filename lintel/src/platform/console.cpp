@@ -1,6 +1,7 @@
 // The sysop's console of the run: the one local screen model, the renderer that mirrors it and
-// the local keyboard, and the choice of the sysop's terminal (LINTEL_CONSOLE, or standard input
-// and output when they are a terminal that is not the caller's link).
+// the local keyboard (with the node monitor's keys after it), and the choice of the sysop's
+// terminal (LINTEL_CONSOLE, or standard input and output when they are a terminal that is not
+// the caller's link).
 #include "lintel/console.h"
 
 #include <poll.h>
@@ -12,7 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "console/node_monitor.h"
 #include "lintel/clock.h"
 #include "lintel/errors.h"
 #include "lintel/serial_link.h"
@@ -33,6 +36,8 @@ struct Console {
   // The model's version the renderer shows; none when it has drawn nothing yet.
   std::optional<std::uint64_t> drawnVersion;
   int heardBells = 0;
+  // The last local key came from a node monitor rather than the keyboard.
+  bool keyFromMonitor = false;
   // The renderer and keyboard are the sysop's terminal, opened by OpenSysopConsole.
   bool terminalOpen = false;
 
@@ -42,6 +47,7 @@ struct Console {
   void Present() {
     int newBells = screen.BellCount() - heardBells;
     heardBells = screen.BellCount();
+    PublishToMonitors(screen, std::min(newBells, kMaxBeepsPerPresent));
     if (!renderer) return;
     if (drawnVersion != screen.Version()) {
       renderer->Draw(screen);
@@ -96,10 +102,18 @@ void PresentScreen() {
   TheConsole().Present();
 }
 
+// The keyboard first, then the monitor that sends keys: both are the sysop's.
 std::optional<std::uint16_t> ReadLocalKey() {
   Console& console = TheConsole();
-  if (!console.keyboard) return std::nullopt;
-  return console.keyboard->ReadKey();
+  std::optional<std::uint16_t> key;
+  if (console.keyboard) key = console.keyboard->ReadKey();
+  if (key) {
+    console.keyFromMonitor = false;
+    return key;
+  }
+  key = ReadMonitorKey();
+  if (key) console.keyFromMonitor = true;
+  return key;
 }
 
 // Sleeps in poll() on the keyboard until a key, the deadline or a pending carrier-lost
@@ -113,13 +127,14 @@ bool WaitForLocalKey(std::int64_t ms) {
     if (ReadLocalKey()) return true;
     std::int64_t left = deadline - clock.MonotonicMs();
     if (left <= 0 || CarrierLostPending()) return false;
-    int fd = LocalKeyboardFd();
-    if (fd < 0) {
+    std::vector<pollfd> fds;
+    for (int fd : LocalInputFds()) fds.push_back({fd, POLLIN, 0});
+    if (fds.empty()) {
       clock.SleepMs(left);
       continue;
     }
-    pollfd keyboard{fd, POLLIN, 0};
-    int ready = poll(&keyboard, 1, static_cast<int>(std::min<std::int64_t>(left, INT_MAX)));
+    int ready =
+        poll(fds.data(), fds.size(), static_cast<int>(std::min<std::int64_t>(left, INT_MAX)));
     // A poll that ran out waited the whole time, whatever the installed clock says.
     if (ready == 0) return ReadLocalKey().has_value();
     if (ready < 0 && errno != EINTR) {
@@ -134,12 +149,21 @@ int LocalKeyboardFd() {
   return console.keyboard ? console.keyboard->PollFd() : -1;
 }
 
+std::vector<int> LocalInputFds() {
+  std::vector<int> fds;
+  if (LocalKeyboardFd() >= 0) fds.push_back(LocalKeyboardFd());
+  AddNodeMonitorFds(fds);
+  return fds;
+}
+
 // The terminal shows the model as it is before it goes to the shell, so that a terminal without
 // an alternate screen starts the shell on the screen the door left (the cleared one).
+// A monitor's F5 runs the shell on the monitor's terminal.
 void RunSysopShell() {
   Console& console = TheConsole();
-  if (!console.renderer) return;
   console.Present();
+  if (console.keyFromMonitor && RunShellOnMonitor()) return;
+  if (!console.renderer) return;
   const char* shell = std::getenv("SHELL");
   if (shell == nullptr || *shell == '\0') shell = "/bin/sh";
   int err = console.renderer->RunOnTerminal(shell);
@@ -162,7 +186,10 @@ void OpenSysopConsole() {
   console.Present();
 }
 
+// The monitors are sent the last screen as well, as far as their sockets take it at once.
 void CloseSysopConsole() {
+  TheConsole().Present();
+  CloseNodeMonitor();
   TheConsole().Close();
 }
 
@@ -175,6 +202,7 @@ void ResetConsole() {
   console.Install(nullptr, nullptr, false);
   console.screen = LocalScreen();
   console.heardBells = 0;
+  console.keyFromMonitor = false;
 }
 
 }  // namespace lintel

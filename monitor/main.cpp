@@ -1,0 +1,31 @@
+// lintel-monitor: the sysop's node monitor. Alone it lists the running doors; with a node
+// number it attaches to that node's door.
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "attach_view.h"
+#include "node_list.h"
+
+namespace {
+
+int Usage() {
+  std::cerr << "usage: lintel-monitor [NODE]\n"
+               "  alone: lists the running doors; NODE: attaches to that node's door "
+               "(Ctrl-] detaches)\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A door that goes away while a key is sent is reported, not a reason to die.
+  std::signal(SIGPIPE, SIG_IGN);
+  if (argc == 1) return lintel::monitor::ListNodes(std::cout, std::cerr);
+  if (argc != 2) return Usage();
+  std::string arg = argv[1];
+  if (arg.empty() || arg.size() > 5 || arg.find_first_not_of("0123456789") != std::string::npos)
+    return Usage();
+  return lintel::monitor::AttachToNode(std::stoi(arg), std::cout, std::cerr);
+}

@@ -1,0 +1,372 @@
+// The node monitor end to end: the built shunner, headless with its caller on a socket, and the
+// built lintel-monitor on a pseudo-terminal that the test types on and reads back through
+// libvterm. The list, attaching, time given, chat both ways, the detach, another user refused
+// (the monitor run as "nobody"), a killed monitor, and the socket gone after the door's end and
+// after SIGTERM.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "caller_screen.h"
+#include "door_process.h"
+#include "fakes.h"
+#include "lintel/clock.h"
+
+namespace lintel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
+
+// The keys of the monitor's terminal (an xterm) as it sends them.
+const std::string kUp = "\x1bOA";
+const std::string kF10 = "\x1b[21~";
+const std::string kEsc = "\x1b";
+const std::string kDetach = "\x1d";  // Ctrl-]
+
+const std::string kEnterPrompt = "Press <ENTER> to Continue";
+const std::string kFileLine = "And stay away.";
+constexpr auto kWait = 10s;
+
+// lintel-monitor run as a child: on a pseudo-terminal of 80 x 25 (attached), or with its output
+// on a pipe (the list); as "nobody" when asked.
+class MonitorProcess {
+ public:
+  MonitorProcess(const fs::path& runDir, std::vector<std::string> args, bool onTerminal,
+                 bool asNobody = false, const std::string& shell = "/bin/sh")
+      : screen_(25, 80, true) {
+    int slave = -1;
+    if (onTerminal) {
+      master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+      grantpt(master_);
+      unlockpt(master_);
+      winsize size{};
+      size.ws_row = 25;
+      size.ws_col = 80;
+      ioctl(master_, TIOCSWINSZ, &size);
+      slave = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    } else {
+      int fds[2];
+      if (pipe2(fds, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe";
+      master_ = fds[0];
+      slave = fds[1];
+    }
+    std::vector<std::string> argv{LINTEL_MONITOR_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (onTerminal) {
+        setsid();
+        ioctl(slave, TIOCSCTTY, 0);
+        dup2(slave, STDIN_FILENO);
+      } else {
+        int null = open("/dev/null", O_RDONLY);
+        dup2(null, STDIN_FILENO);
+      }
+      dup2(slave, STDOUT_FILENO);
+      dup2(slave, STDERR_FILENO);
+      setenv("LINTEL_RUNDIR", runDir.c_str(), 1);
+      setenv("TERM", "xterm", 1);
+      setenv("SHELL", shell.c_str(), 1);
+      if (asNobody) {
+        const passwd* nobody = getpwnam("nobody");
+        if (!nobody || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
+            setuid(nobody->pw_uid) != 0)
+          _exit(126);
+      }
+      std::vector<char*> raw;
+      for (std::string& arg : argv) raw.push_back(arg.data());
+      raw.push_back(nullptr);
+      execv(raw[0], raw.data());
+      _exit(127);
+    }
+    close(slave);
+  }
+  ~MonitorProcess() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close(master_);
+  }
+
+  void Type(const std::string& keys) {
+    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+  // Waits until `text` stands on the monitor's screen (or in its output); false after kWait.
+  bool WaitFor(const std::string& text) {
+    return Until([&] { return screen_.Text().find(text) != std::string::npos; });
+  }
+  // Waits for the program's end; its exit status, or -1.
+  int WaitExit() {
+    Until([&] { return exited_; });
+    return exited_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+  }
+  void Kill(int signal) {
+    kill(pid_, signal);
+    WaitExit();
+  }
+  const std::string& Output() const { return output_; }
+  std::string Row(int row) const { return screen_.Row(row); }
+  const CallerScreen& Screen() const { return screen_; }
+
+ private:
+  bool Until(const std::function<bool()>& done) {
+    auto deadline = SteadyClock::now() + kWait;
+    while (!done()) {
+      if (SteadyClock::now() > deadline) return false;
+      Pump();
+    }
+    return true;
+  }
+  void Pump() {
+    pollfd wait{master_, POLLIN, 0};
+    if (poll(&wait, 1, 50) > 0) {
+      char buffer[8192];
+      ssize_t n = read(master_, buffer, sizeof(buffer));
+      if (n > 0) {
+        output_.append(buffer, static_cast<std::size_t>(n));
+        screen_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+      }
+    }
+    if (!exited_ && waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+  }
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  int status_ = 0;
+  std::string output_;
+  CallerScreen screen_;
+};
+
+std::vector<std::string> CrLfLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
+       start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+class NodeMonitorEndToEnd : public ::testing::Test {
+ protected:
+  // A listed caller on node 1 with 60 minutes left, and mode C: the file, then the prompt the
+  // door waits in.
+  void SetUp() override {
+    dir.Write("door.cfg", "DOOR.SYS\r\nTest BBS\r\nSam\r\nSysop\r\n");
+    dir.Write("DOOR.SYS", ReadFixture("realworld/synchronet/DOOR.SYS"));
+    dir.Write("sysop.cfg", "C,WARN.TXT\r\n");
+    dir.Write("shunner.lst", "Joe Caller\r\n");
+    dir.Write("WARN.TXT", "Go away.\r\n" + kFileLine + "\r\n");
+  }
+  // A test that stopped early still lets its door end.
+  ~NodeMonitorEndToEnd() override {
+    release = true;
+    if (door.joinable()) door.join();
+  }
+
+  // Starts the door in its own thread; `release` lets the last step act.
+  void StartDoor(std::vector<DoorStep> steps) {
+    DoorProcess run;
+    run.directory = dir.path();
+    run.args = {"door.cfg"};
+    run.env = {{"LINTEL_RUNDIR", RunDir().string()}};
+    run.steps = std::move(steps);
+    run.timeout = 40s;
+    door = std::thread([this, run] { outcome = RunDoorProcess(run); });
+  }
+  DoorOutcome EndOfDoor() {
+    release = true;
+    door.join();
+    return outcome;
+  }
+  bool SocketAppears() {
+    auto deadline = SteadyClock::now() + kWait;
+    while (!fs::exists(fs::symlink_status(Socket()))) {
+      if (SteadyClock::now() > deadline) return false;
+      std::this_thread::sleep_for(20ms);
+    }
+    return true;
+  }
+  std::string List() {
+    MonitorProcess list(RunDir(), {}, false);
+    EXPECT_EQ(list.WaitExit(), 0) << list.Output();
+    return list.Output();
+  }
+
+  fs::path RunDir() const { return runScratch.path() / "run"; }
+  fs::path Socket() const { return RunDir() / "node1.sock"; }
+
+  ScratchDir dir;
+  ScratchDir runScratch;
+  std::atomic<bool> release{false};
+  // The monitor has drawn a screen that the door's caller must not leave before.
+  std::atomic<bool> monitorSaw{false};
+  std::thread door;
+  DoorOutcome outcome;
+};
+
+TEST_F(NodeMonitorEndToEnd, ListAttachTimeChatDetachAndTheCallerEndsTheDoor) {
+  // The door's minutes left must not also change by the clock's next minute meanwhile.
+  while (SecondsOfDay() % 60 >= 40) std::this_thread::sleep_for(200ms);
+  StartDoor({
+      {.waitFor = "hello caller", .callerTypes = "hi sysop\r"},
+      // The end of the chat stays until the monitor has drawn it too.
+      {.waitFor = "Sysop CHAT ended at",
+       .ready = [&] { return monitorSaw || release; },
+       .callerTypes = "\r"},
+      {.waitFor = kFileLine, .ready = [this] { return release.load(); }, .callerTypes = "\r"},
+  });
+  ASSERT_TRUE(SocketAppears());
+
+  std::string list = List();
+  EXPECT_NE(list.find("Node  Door"), std::string::npos) << list;
+  EXPECT_NE(list.find("   1  Shunner               Joe Caller                    60"),
+            std::string::npos)
+      << list;
+  EXPECT_NE(list.find("  -\n"), std::string::npos) << list;
+
+  {
+    MonitorProcess monitor(RunDir(), {"1"}, true);
+    ASSERT_TRUE(monitor.WaitFor("Ctrl-] detaches")) << monitor.Output();
+    EXPECT_NE(monitor.Row(1).find("Node 1: Shunner, Joe Caller."), std::string::npos);
+    ASSERT_TRUE(monitor.WaitFor(kEnterPrompt)) << monitor.Output();
+    ASSERT_TRUE(monitor.WaitFor("HOME=Help   60"));
+    // The door's colours and blink: the status line black on light grey, the prompt's ENTER
+    // blinking.
+    EXPECT_EQ(monitor.Screen().Background(25, 1), 7);
+    EXPECT_EQ(monitor.Screen().Foreground(25, 1), 0);
+    std::size_t enter = monitor.Row(23).find("ENTER");
+    ASSERT_NE(enter, std::string::npos);
+    EXPECT_TRUE(monitor.Screen().Blinking(23, static_cast<int>(enter) + 1));
+    EXPECT_FALSE(monitor.Screen().Blinking(23, static_cast<int>(enter)));
+    EXPECT_NE(List().find("attached"), std::string::npos);
+
+    monitor.Type(kUp);
+    EXPECT_TRUE(monitor.WaitFor("HOME=Help   65")) << monitor.Row(25);
+
+    monitor.Type(kF10);
+    ASSERT_TRUE(monitor.WaitFor("Sysop CHAT active at"));
+    monitor.Type("hello caller\r");
+    ASSERT_TRUE(monitor.WaitFor("hi sysop"));
+    EXPECT_EQ(monitor.Row(3), "hello caller");
+    EXPECT_EQ(monitor.Row(4), "hi sysop");
+    monitor.Type(kEsc);
+    ASSERT_TRUE(monitor.WaitFor("Sysop CHAT ended at"));
+    monitorSaw = true;
+    ASSERT_TRUE(monitor.WaitFor(kFileLine));
+
+    monitor.Type(kDetach);
+    EXPECT_EQ(monitor.WaitExit(), 0);
+    EXPECT_NE(monitor.Output().find("Detached from node 1; the door runs on."), std::string::npos);
+  }
+  // Detached, the door still waits for its caller.
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(fs::exists(fs::symlink_status(Socket())));
+  list = List();
+  EXPECT_NE(list.find("   1  Shunner"), std::string::npos) << list;
+  EXPECT_EQ(list.find("attached"), std::string::npos) << list;
+
+  DoorOutcome ended = EndOfDoor();
+  EXPECT_FALSE(ended.timedOut) << ended.diagnostics;
+  EXPECT_EQ(ended.exitCode, 0) << ended.diagnostics;
+  EXPECT_EQ(ended.stepsDone, 3u) << ended.diagnostics;
+  // The caller saw the chat, and DOOR.SYS line 19 has the five minutes more.
+  std::size_t chatEnd = ended.callerReceived.find("Sysop CHAT ended at");
+  ASSERT_NE(chatEnd, std::string::npos);
+  CallerScreen chat;
+  chat.Feed(ended.callerReceived.substr(0, chatEnd));
+  EXPECT_EQ(chat.Row(3), "hello caller");
+  EXPECT_EQ(chat.Row(4), "hi sysop");
+  std::vector<std::string> doorSys = CrLfLines(dir.Read("DOOR.SYS"));
+  ASSERT_GT(doorSys.size(), 18u);
+  EXPECT_EQ(doorSys[18], "65");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Socket())));
+  EXPECT_FALSE(fs::exists(dir.path() / "LINTEL.ERR"));
+}
+
+// F5 at the monitor: the caller is told, the sysop's shell runs on the monitor's terminal, and
+// once it ends the door welcomes the caller back.
+TEST_F(NodeMonitorEndToEnd, F5RunsTheShellOnTheMonitorsTerminal) {
+  dir.Write("shell", "#!/bin/sh\necho shell ran here\n");
+  fs::permissions(dir.path() / "shell", fs::perms::owner_all);
+  StartDoor({
+      // The welcome stays until the monitor has drawn it too.
+      {.waitFor = "I'm back. Thanks for waiting!",
+       .ready = [&] { return monitorSaw || release; },
+       .callerTypes = "\r"},
+      {.waitFor = kFileLine, .ready = [this] { return release.load(); }, .callerTypes = "\r"},
+  });
+  ASSERT_TRUE(SocketAppears());
+  {
+    MonitorProcess monitor(RunDir(), {"1"}, true, false, (dir.path() / "shell").string());
+    ASSERT_TRUE(monitor.WaitFor(kEnterPrompt)) << monitor.Output();
+    monitor.Type("\x1b[15~");  // F5
+    ASSERT_TRUE(monitor.WaitFor("I'm back. Thanks for waiting!")) << monitor.Output();
+    monitorSaw = true;
+    EXPECT_NE(monitor.Output().find("shell ran here"), std::string::npos);
+    monitor.Type(kDetach);
+    EXPECT_EQ(monitor.WaitExit(), 0);
+  }
+  DoorOutcome ended = EndOfDoor();
+  EXPECT_EQ(ended.exitCode, 0) << ended.diagnostics;
+  EXPECT_EQ(ended.stepsDone, 2u) << ended.diagnostics;
+  std::size_t told = ended.callerReceived.find("Sysop has exited to DOS ...");
+  ASSERT_NE(told, std::string::npos);
+  EXPECT_LT(told, ended.callerReceived.find("I'm back. Thanks for waiting!"));
+}
+
+// Even with the file modes opened up, the door asks the peer who it is: another user is refused
+// and the local screen says so. A monitor killed while attached leaves the door as it was, and
+// SIGTERM ends the door with its socket removed.
+TEST_F(NodeMonitorEndToEnd, AnotherUserIsRefusedAKilledMonitorChangesNothingSigtermCleansUp) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the monitor as another user";
+  StartDoor(
+      {{.waitFor = kEnterPrompt, .ready = [this] { return release.load(); }, .signal = SIGTERM}});
+  ASSERT_TRUE(SocketAppears());
+  MonitorProcess watching(RunDir(), {"1"}, true);
+  ASSERT_TRUE(watching.WaitFor(kEnterPrompt)) << watching.Output();
+
+  for (const fs::path& path : {runScratch.path(), RunDir()})
+    fs::permissions(path, fs::perms::owner_all | fs::perms::others_exec);
+  fs::permissions(Socket(), fs::perms::all);
+  MonitorProcess stranger(RunDir(), {"1"}, false, true);
+  EXPECT_EQ(stranger.WaitExit(), 1);
+  EXPECT_NE(stranger.Output().find("lintel-monitor: The door on node 1 refused the connection"),
+            std::string::npos)
+      << stranger.Output();
+  const passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  EXPECT_TRUE(watching.WaitFor("Node monitor: refused a connection from user " +
+                               std::to_string(nobody->pw_uid)));
+
+  watching.Kill(SIGKILL);
+  std::string list = List();
+  EXPECT_NE(list.find("   1  Shunner"), std::string::npos) << list;
+
+  DoorOutcome ended = EndOfDoor();
+  EXPECT_FALSE(ended.timedOut) << ended.diagnostics;
+  EXPECT_EQ(ended.signal, 0) << ended.diagnostics;
+  EXPECT_EQ(ended.stepsDone, 1u);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Socket())));
+}
+
+}  // namespace
+}  // namespace lintel::testing

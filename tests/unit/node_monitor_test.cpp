@@ -1,0 +1,374 @@
+// The door's side of the node monitor over real sockets in a scratch run directory: the status
+// on connecting, the screen and its changes once attached, the bell, the keys of the newest
+// monitor only, monitors that break the format or stop reading dropped without the door waiting,
+// the socket's modes and its removal (by the door's entry function too, on its every way out), a
+// stale socket replaced and a live one left alone, and run directories that cannot be used.
+#include "console/node_monitor.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fakes.h"
+#include "lintel/console.h"
+#include "lintel/door.h"
+#include "lintel/errors.h"
+#include "lintel/session.h"
+#include "platform/monitor_socket.h"
+#include "platform/monitor_wire.h"
+#include "scoped_env.h"
+
+namespace lintel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using monitor::Decoded;
+using monitor::FrameType;
+
+constexpr int kNode = 3;
+// Passes of the door's input routine a test lets run while waiting for a frame.
+constexpr int kPasses = 200;
+
+class NodeMonitorTest : public FrameworkTest {
+ protected:
+  void SetUp() override {
+    FrameworkTest::SetUp();
+    Session.NodeNumber = kNode;
+    Session.DoorName = "Test Door";
+    Session.UserName = "Joe Caller";
+    Session.MinutesLeft = 42;
+    AllowNodeMonitor(true);
+  }
+  void TearDown() override {
+    CloseNodeMonitor();
+    AllowNodeMonitor(false);
+    FrameworkTest::TearDown();
+  }
+
+  fs::path RunDir() const { return dir.path() / "run"; }
+  fs::path SocketFile() const { return RunDir() / ("node" + std::to_string(kNode) + ".sock"); }
+
+  ScopedEnv runDir{"LINTEL_RUNDIR", (dir.path() / "run").c_str()};
+
+ public:
+  // One pass of the door: what the input routine does with the monitor between its waits.
+  void DoorPass() {
+    if (std::optional<std::uint16_t> key = ReadLocalKey()) keysTaken.push_back(*key);
+  }
+
+  std::vector<std::uint16_t> keysTaken;
+};
+
+// A monitor's end of a connection, read while the door takes its passes.
+class Client {
+ public:
+  Client(NodeMonitorTest& test, const fs::path& path)
+      : test_(test), fd_(monitor::ConnectTo(path.string())) {}
+  ~Client() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool Connected() const { return fd_ >= 0; }
+  void Send(const std::string& bytes) {
+    ASSERT_EQ(send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(bytes.size()));
+  }
+  void Close() {
+    close(fd_);
+    fd_ = -1;
+  }
+  // The next frame, or nothing when the door closed the connection first.
+  std::optional<monitor::Frame> Next() {
+    for (int pass = 0; pass < kPasses; ++pass) {
+      monitor::DecodeResult decoded = monitor::DecodeFrame(in_);
+      EXPECT_NE(decoded.result, Decoded::kMalformed);
+      if (decoded.result == Decoded::kFrame) {
+        in_.erase(0, decoded.used);
+        return decoded.frame;
+      }
+      if (ended_) return std::nullopt;
+      test_.DoorPass();
+      Read(10);
+    }
+    ADD_FAILURE() << "no frame and no end";
+    return std::nullopt;
+  }
+  // Whether the door closed the connection (whatever it sent before).
+  bool DroppedByTheDoor() {
+    for (int pass = 0; pass < kPasses && !ended_; ++pass) {
+      test_.DoorPass();
+      Read(10);
+      in_.clear();
+    }
+    return ended_;
+  }
+
+ private:
+  void Read(int ms) {
+    pollfd wait{fd_, POLLIN, 0};
+    if (poll(&wait, 1, ms) <= 0) return;
+    char buffer[65536];
+    ssize_t n = recv(fd_, buffer, sizeof(buffer), 0);
+    if (n <= 0)
+      ended_ = true;
+    else
+      in_.append(buffer, static_cast<std::size_t>(n));
+  }
+
+  NodeMonitorTest& test_;
+  int fd_;
+  std::string in_;
+  bool ended_ = false;
+};
+
+std::optional<monitor::Frame> Attached(Client& client) {
+  std::optional<monitor::Frame> status = client.Next();
+  EXPECT_TRUE(status && status->type == FrameType::kStatus);
+  client.Send(monitor::EncodeAttach());
+  return client.Next();
+}
+
+TEST_F(NodeMonitorTest, StatusOnConnectingThenTheScreenAndItsChangesOnceAttached) {
+  OpenNodeMonitor();
+  Session.LastActivity = SecondsOfDay() - 90;
+  Client client(*this, SocketFile());
+  ASSERT_TRUE(client.Connected());
+  std::optional<monitor::Frame> status = client.Next();
+  ASSERT_TRUE(status);
+  ASSERT_EQ(status->type, FrameType::kStatus);
+  EXPECT_EQ(
+      monitor::ParseStatus(status->payload),
+      (monitor::NodeStatus{monitor::kWireVersion, kNode, "Test Door", "Joe Caller", 42, 90, 0}));
+
+  Screen().Print("before");
+  client.Send(monitor::EncodeAttach());
+  std::optional<monitor::Frame> screen = client.Next();
+  ASSERT_TRUE(screen);
+  ASSERT_EQ(screen->type, FrameType::kScreen);
+  monitor::ScreenImage image;
+  ASSERT_TRUE(monitor::ApplyScreen(screen->payload, image));
+  EXPECT_EQ(image, monitor::ScreenImage::Of(Screen()));
+
+  Screen().Locate(10, 5);
+  Screen().SetColour(14, 1);
+  Screen().Print("after");
+  PresentScreen();
+  std::optional<monitor::Frame> changes = client.Next();
+  ASSERT_TRUE(changes);
+  ASSERT_EQ(changes->type, FrameType::kChanges);
+  ASSERT_TRUE(monitor::ApplyChanges(changes->payload, image));
+  EXPECT_EQ(image, monitor::ScreenImage::Of(Screen()));
+
+  Screen().Bell();
+  PresentScreen();
+  std::optional<monitor::Frame> bell = client.Next();
+  ASSERT_TRUE(bell);
+  EXPECT_EQ(bell->type, FrameType::kBell);
+}
+
+// A second monitor may watch; the keys are the newest one's, and after it leaves the one before.
+TEST_F(NodeMonitorTest, OnlyTheNewestAttachedMonitorSendsKeys) {
+  OpenNodeMonitor();
+  Client first(*this, SocketFile());
+  ASSERT_TRUE(Attached(first));
+  Client second(*this, SocketFile());
+  ASSERT_TRUE(Attached(second));
+  first.Send(monitor::EncodeKey('a'));
+  second.Send(monitor::EncodeKey(0x4800));
+  for (int pass = 0; pass < 20; ++pass) DoorPass();
+  EXPECT_EQ(keysTaken, std::vector<std::uint16_t>{0x4800});
+
+  second.Close();
+  for (int pass = 0; pass < 20; ++pass) DoorPass();
+  first.Send(monitor::EncodeKey('b'));
+  for (int pass = 0; pass < 20; ++pass) DoorPass();
+  EXPECT_EQ(keysTaken, (std::vector<std::uint16_t>{0x4800, 'b'}));
+  // Both watched all along.
+  Screen().Print("x");
+  PresentScreen();
+  std::optional<monitor::Frame> changes = first.Next();
+  ASSERT_TRUE(changes);
+  EXPECT_EQ(changes->type, FrameType::kChanges);
+}
+
+TEST_F(NodeMonitorTest, AMonitorThatBreaksTheFormatIsDropped) {
+  OpenNodeMonitor();
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool attachFirst;
+  } cases[] = {
+      {"text", "hello\r", false},
+      {"a key before attaching", monitor::EncodeKey('a'), false},
+      {"a frame only the door sends", monitor::EncodeFrame(FrameType::kBell), true},
+      {"another version", monitor::EncodeFrame(FrameType::kAttach, "\x02"), false},
+      {"a second attach", monitor::EncodeAttach(), true},
+      {"a key of the wrong length", monitor::EncodeFrame(FrameType::kKey, "abc"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Client client(*this, SocketFile());
+    ASSERT_TRUE(client.Connected());
+    if (c.attachFirst) {
+      ASSERT_TRUE(Attached(client));
+    }
+    client.Send(c.bytes);
+    EXPECT_TRUE(client.DroppedByTheDoor());
+  }
+  EXPECT_TRUE(keysTaken.empty());
+  // The door goes on serving the next one.
+  Client after(*this, SocketFile());
+  EXPECT_TRUE(Attached(after));
+}
+
+// The door writes without waiting; once a few screens wait unread, the monitor is dropped.
+TEST_F(NodeMonitorTest, AMonitorThatStopsReadingIsDroppedWithoutTheDoorWaiting) {
+  OpenNodeMonitor();
+  Client stalled(*this, SocketFile());
+  ASSERT_TRUE(Attached(stalled));
+  Client reading(*this, SocketFile());
+  ASSERT_TRUE(Attached(reading));
+  LocalScreen& screen = Screen();
+  screen.SetScrollWindow(1, LocalScreen::kRows);
+  bool readingKeptUp = true;
+  for (int round = 0; round < 400; ++round) {
+    screen.Locate(1, 1);
+    screen.Print(std::string(LocalScreen::kRows * LocalScreen::kCols - 1,
+                             static_cast<char>('A' + round % 26)));
+    PresentScreen();
+    readingKeptUp = readingKeptUp && reading.Next().has_value();
+  }
+  EXPECT_TRUE(readingKeptUp);
+  EXPECT_TRUE(stalled.DroppedByTheDoor());
+}
+
+TEST_F(NodeMonitorTest, TheSocketIsPrivateAndGoneAfterClosing) {
+  OpenNodeMonitor();
+  struct stat info {};
+  ASSERT_EQ(lstat(SocketFile().c_str(), &info), 0);
+  EXPECT_TRUE(S_ISSOCK(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  ASSERT_EQ(lstat(RunDir().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_EQ(LocalInputFds().size(), 1u);  // the listening socket
+  CloseNodeMonitor();
+  EXPECT_FALSE(fs::exists(fs::symlink_status(SocketFile())));
+  EXPECT_TRUE(LocalInputFds().empty());
+}
+
+// Rows 24 and 25 of the local screen, where the door's notices stand.
+std::string StatusRows() {
+  return Screen().RowText(24) + Screen().RowText(25);
+}
+
+// Binds a socket at `path`; listening or closed at once (a dead door's socket).
+int SocketAt(const fs::path& path, bool listening) {
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string text = path.string();
+  text.copy(address.sun_path, sizeof(address.sun_path) - 1);
+  EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  if (listening) {
+    EXPECT_EQ(listen(fd, 1), 0);
+    return fd;
+  }
+  close(fd);
+  return -1;
+}
+
+TEST_F(NodeMonitorTest, AStaleSocketIsReplacedAndALiveOneLeftAlone) {
+  fs::create_directory(RunDir());
+  fs::permissions(RunDir(), fs::perms::owner_all);
+  SocketAt(SocketFile(), false);
+  OpenNodeMonitor();
+  Client client(*this, SocketFile());
+  EXPECT_TRUE(client.Next().has_value());
+  CloseNodeMonitor();
+
+  int live = SocketAt(SocketFile(), true);
+  OpenNodeMonitor();
+  EXPECT_EQ(StatusRows().find(" No node monitor: " + SocketFile().string() +
+                              " belongs to a door that is running"),
+            0u);
+  EXPECT_TRUE(LocalInputFds().empty());
+  CloseNodeMonitor();
+  EXPECT_TRUE(fs::exists(fs::symlink_status(SocketFile())));
+  close(live);
+}
+
+// The door's entry function removes the socket on its way out, whether the door ended or failed;
+// outside it no socket is opened at all.
+TEST_F(NodeMonitorTest, TheDoorsEntryFunctionRemovesTheSocketOnEveryWayOut) {
+  ScopedEnv console("LINTEL_CONSOLE", "none");
+  AllowNodeMonitor(false);
+  OpenNodeMonitor();
+  EXPECT_FALSE(fs::exists(RunDir()));
+
+  static bool listened;
+  struct Case {
+    const char* what;
+    DoorMain doorMain;
+  } cases[] = {
+      {"the door's end",
+       [] {
+         OpenNodeMonitor();
+         listened = !LocalInputFds().empty();
+         EndProgram();
+       }},
+      {"a run-time failure",
+       [] {
+         OpenNodeMonitor();
+         listened = !LocalInputFds().empty();
+         RaiseError(kIllegalFunctionCall, 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    listened = false;
+    char name[] = "door";
+    char* argv[] = {name, nullptr};
+    RunDoor(1, argv, c.doorMain);
+    EXPECT_TRUE(listened);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(SocketFile())));
+    EXPECT_TRUE(LocalInputFds().empty());
+  }
+}
+
+// The door runs on without a socket and says why once, on the local screen alone.
+TEST_F(NodeMonitorTest, ARunDirectoryThatCannotBeUsedLeavesTheDoorWithoutASocket) {
+  fs::create_directory(dir.path() / "real");
+  fs::create_symlink(dir.path() / "real", dir.path() / "link");
+  dir.Write("file", "");
+  fs::create_directory(dir.path() / "shared");
+  fs::permissions(dir.path() / "shared", fs::perms::owner_all | fs::perms::group_all);
+  struct Case {
+    std::string directory;
+    std::string says;
+  } cases[] = {
+      {(dir.path() / "link").string(), " is a symbolic link"},
+      {(dir.path() / "file").string(), " is not a directory"},
+      {(dir.path() / "shared").string(), " is writable by others"},
+      {(dir.path() / "missing" / "run").string(), ": No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.directory);
+    ScopedEnv setting("LINTEL_RUNDIR", c.directory.c_str());
+    Screen() = LocalScreen();
+    OpenNodeMonitor();
+    EXPECT_EQ(StatusRows().find(" No node monitor: " + c.directory + c.says), 0u) << StatusRows();
+    EXPECT_EQ(Screen().CursorRow(), 1);
+    EXPECT_TRUE(LocalInputFds().empty());
+    EXPECT_FALSE(ReadLocalKey().has_value());
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path() / "real"));
+}
+
+}  // namespace
+}  // namespace lintel::testing
