@@ -21,6 +21,9 @@ using lintel::Session;
 constexpr std::size_t kShownLines = 15;
 constexpr std::size_t kNameWidth = 12;
 constexpr std::size_t kDateWidth = 5;  // "12-20" of "12-20-1994"
+constexpr lintel::Int16 kNameCol = 1;
+constexpr lintel::Int16 kDateCol = kNameCol + kNameWidth + 1;
+constexpr lintel::Int16 kTextCol = kDateCol + kDateWidth + 1;
 
 // Cut or padded with blanks to `width` characters, so that the columns line up for every caller.
 Text Fitted(const Text& text, std::size_t width) {
@@ -30,17 +33,19 @@ Text Fitted(const Text& text, std::size_t width) {
 }
 
 // Text a caller typed goes out as it is: RawText keeps markup characters in it from being taken
-// as colour codes.
-void ShowCallersText(const Text& text, lintel::Int16 fg, lintel::Int16 newline) {
+// as colour codes. Each field is placed at its own column: the framework tracks the cursor by the
+// text without its markup, which for raw text holding "*@" or "%{" is shorter than what was shown.
+void ShowCallersText(const Text& text, lintel::Int16 fg, lintel::Int16 col, lintel::Int16 newline) {
   Session.RawText = 1;
-  lintel::ShowText(text, fg, 0, 0, 0, 0, 0, newline, 0, 0);
+  lintel::ShowText(text, fg, 0, 0, 0, 0, col, newline, 0, 0);
 }
 
 // One row: the name in yellow, the date in dim cyan (the markup "*@...@"), the text in white.
 void ShowOneLiner(const OneLiner& entry) {
-  ShowCallersText(Fitted(entry.name, kNameWidth) + " ", 14, 0);
-  lintel::ShowText("*@" + entry.date.substr(0, kDateWidth) + "@ ", 7, 0, 0, 0, 0, 0, 0, 0, 0);
-  ShowCallersText(entry.text.substr(0, kMaxTextLength), 15, 1);
+  ShowCallersText(Fitted(entry.name, kNameWidth) + " ", 14, kNameCol, 0);
+  lintel::ShowText("*@" + entry.date.substr(0, kDateWidth) + "@ ", 7, 0, 0, 0, 0, kDateCol, 0, 0,
+                   0);
+  ShowCallersText(entry.text.substr(0, kMaxTextLength), 15, kTextCol, 1);
 }
 
 void ShowWall(const std::vector<OneLiner>& entries) {
