@@ -77,7 +77,6 @@ void AddCallersLine(const Text& wallPath) {
 void OnelinerMain() {
   Session.DoorName = "One-Liners";
   Session.DoorVersion = " v1.00";
-  Session.DoorFileBase = "ONELINER";
   Session.IdleLimit = 240;
   lintel::StartUp();
   lintel::CloseConfigFile();
