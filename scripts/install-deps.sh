@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the fuzz targets need, when any is
 # missing: the fuzz targets need Clang with its libFuzzer and sanitizer run-time libraries.
 set -euo pipefail
-packages=(cmake g++ make pkg-config libncurses-dev googletest libgtest-dev libvterm-dev clang)
+packages=(cmake g++ make pkg-config libncurses-dev googletest libgtest-dev libvterm-dev clang telnet)
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
 updated=no
