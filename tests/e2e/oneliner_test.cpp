@@ -1,7 +1,8 @@
 // The example one-liner door run as BBS software runs it: the built door in a scratch directory,
-// the caller on a socket, reading the wall, adding to it, two nodes adding at once, hanging up
-// while typing and typing what the input routine leaves out; the caller's screen through
-// libvterm, the wall file and the drop file checked afterwards.
+// the caller on a socket, reading the wall in colour or as plain text, adding to it, two nodes
+// adding at once, hanging up while typing, typing what the input routine leaves out, and the
+// sysop's keys while the caller types; the caller's screen through libvterm, the wall file and
+// the drop file checked afterwards.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -129,6 +130,28 @@ TEST_F(OnelinerEndToEnd, ShowsTheLastFifteenOneLinersInColour) {
   EXPECT_EQ(screen.Foreground(17, 20), 15);  // the text
   EXPECT_EQ(screen.Foreground(17, 29), 15);  // "^sure^" is no colour span
   EXPECT_EQ(Wall(), wall);
+}
+
+// A caller without colour (DOOR.SYS line 20 "NG") gets the same rows as plain text: no escape
+// sequence at all, the columns kept by the blanks alone.
+TEST_F(OnelinerEndToEnd, APlainCallerGetsTheRowsWithoutEscapeSequences) {
+  std::string doorSys = ReadFixture("realworld/synchronet/DOOR.SYS");
+  std::size_t graphics = doorSys.find("\nGR\n");
+  ASSERT_NE(graphics, std::string::npos);
+  dir.Write("node1/DOOR.SYS", doorSys.replace(graphics, 4, "\nNG\n"));
+  dir.Write("ONELINER.DAT", Stored("12-20-1994", "Sam Sysop", "Welcome to the wall!") +
+                                Stored("12-21-1994", "Joe Caller", "{Hi}"));
+  DoorOutcome outcome = Run({{.waitFor = kAddPrompt, .callerTypes = "n"}});
+  EXPECT_EQ(outcome.callerReceived.find('\x1b'), std::string::npos);
+  // A form feed clears a plain caller's screen; then line after line.
+  std::vector<std::string> lines = CrLfLines(outcome.callerReceived);
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "\f-= The One-Liner Wall =-");
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(lines[2], "Sam Sysop    12-20 Welcome to the wall!");
+  EXPECT_EQ(lines[3], "Joe Caller   12-21 {Hi}");
+  EXPECT_EQ(lines[4], "");
+  EXPECT_EQ(lines[5], kAddPrompt + "n");
 }
 
 // The line goes to the end of the wall with today's date and the caller's name, the caller is
