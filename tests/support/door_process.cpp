@@ -591,7 +591,12 @@ class DoorRun {
 }  // namespace
 
 DoorOutcome RunDoorProcess(const DoorProcess& run) {
-  return DoorRun(run).Run();
+  if (run.program.empty()) throw std::runtime_error("no door program given to run");
+  DoorProcess resolved = run;
+  resolved.program = std::filesystem::absolute(run.program);
+  if (access(resolved.program.c_str(), X_OK) != 0)
+    Fail("cannot run the door " + resolved.program.string());
+  return DoorRun(resolved).Run();
 }
 
 }  // namespace lintel::testing
