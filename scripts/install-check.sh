@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs a build into a scratch prefix through DESTDIR, then builds door projects from outside
+# the tree against what was installed, as door authors build them, and runs their tests:
+#   scripts/install-check.sh [BUILD_DIR]    (default build/; scripts/test.sh runs it)
+# Each project of cmake_projects is configured with find_package(Lintel) from the staged prefix
+# and its ctest run; the hello door is also compiled by a plain g++ command from
+# `pkg-config --cflags --libs lintel` and run once through the installed lintel-run-door.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+# Door projects built against the installed package; each is a CMake project with tests.
+cmake_projects=(tests/install/hello)
+
+top=$PWD
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/lintel-install-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+prefix=/opt/lintel
+stage=$scratch/stage
+DESTDIR=$stage cmake --install "$build" --prefix "$prefix" >/dev/null
+installed=$stage$prefix
+libdir=$(dirname "$(find "$installed" -name liblintel.a)")
+jobs=$(nproc)
+
+for project in "${cmake_projects[@]}"; do
+  name=$(basename "$project")
+  echo "== out-of-tree CMake build: $project"
+  cmake -S "$top/$project" -B "$scratch/$name" -DCMAKE_PREFIX_PATH="$installed" >/dev/null
+  cmake --build "$scratch/$name" -j"$jobs"
+  ctest --test-dir "$scratch/$name" --output-on-failure </dev/null
+done
+
+echo "== out-of-tree pkg-config build: tests/install/hello"
+export PKG_CONFIG_PATH=$libdir/pkgconfig
+hello=$scratch/hello-pc
+mkdir -p "$hello/run"
+# shellcheck disable=SC2046 # the flags are words
+g++ -std=c++20 -o "$hello/hello" -I tests/install/hello \
+  tests/install/hello/hello_door.cpp tests/install/hello/main.cpp $(pkg-config --cflags --libs lintel)
+cp tests/install/hello/sample/* "$hello/run/"
+status=0
+"$installed/bin/lintel-run-door" -C "$hello/run" -f DOOR.SYS "$hello/hello" door.cfg \
+  >"$hello/report" || status=$?
+if [ "$status" -ne 0 ] || ! grep -q 'Hello, Lamer!' "$hello/report" ||
+  ! grep -q -- '--- exit code 0' "$hello/report"; then
+  echo "the pkg-config build of the hello door did not greet its caller (status $status):"
+  cat "$hello/report"
+  exit 1
+fi
+echo "hello (pkg-config): greeted its caller, exit code 0"
