@@ -5,7 +5,7 @@ include(CMakePackageConfigHelpers)
 set(LINTEL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Lintel)
 
 install(EXPORT LintelTargets NAMESPACE Lintel:: DESTINATION ${LINTEL_CMAKE_DIR})
-if(TARGET lintel_test_support AND LINTEL_INSTALL_TEST_SUPPORT)
+if(TARGET lintel_test_support AND LINTEL_TEST_SUPPORT)
   install(EXPORT LintelTestSupportTargets NAMESPACE Lintel:: DESTINATION ${LINTEL_CMAKE_DIR})
 endif()
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/LintelConfig.cmake.in

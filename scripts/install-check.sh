@@ -4,7 +4,8 @@
 #   scripts/install-check.sh [BUILD_DIR]    (default build/; scripts/test.sh runs it)
 # Each project of cmake_projects is configured with find_package(Lintel) from the staged prefix
 # and its ctest run; the hello door is also compiled by a plain g++ command from
-# `pkg-config --cflags --libs lintel` and run once through the installed lintel-run-door.
+# `pkg-config --cflags --libs lintel` and run once through the installed lintel-run-door. The
+# projects are also built with Lintel inside them (add_subdirectory of this tree).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -27,6 +28,28 @@ for project in "${cmake_projects[@]}"; do
   cmake -S "$top/$project" -B "$scratch/$name" -DCMAKE_PREFIX_PATH="$installed" >/dev/null
   cmake --build "$scratch/$name" -j"$jobs"
   ctest --test-dir "$scratch/$name" --output-on-failure </dev/null
+done
+
+# The same projects with Lintel built inside them from its source tree (add_subdirectory), which
+# builds the library and, asked for, the test support, but none of Lintel's own programs.
+for project in "${cmake_projects[@]}"; do
+  name=$(basename "$project")
+  echo "== add_subdirectory build: $project"
+  mkdir -p "$scratch/embed-$name"
+  cat >"$scratch/embed-$name/CMakeLists.txt" <<END
+cmake_minimum_required(VERSION 3.21)
+project(Embedding LANGUAGES CXX)
+set(LINTEL_TEST_SUPPORT ON)
+add_subdirectory("$top" lintel)
+if(TARGET shunner OR TARGET lintel_unit_tests OR TARGET good_user_run)
+  message(FATAL_ERROR "add_subdirectory of Lintel built more than the library")
+endif()
+enable_testing()
+add_subdirectory("$top/$project" door)
+END
+  cmake -S "$scratch/embed-$name" -B "$scratch/embed-$name/build" >/dev/null
+  cmake --build "$scratch/embed-$name/build" -j"$jobs" >/dev/null
+  ctest --test-dir "$scratch/embed-$name/build" --output-on-failure </dev/null
 done
 
 echo "== out-of-tree pkg-config build: tests/install/hello"
