@@ -20,7 +20,7 @@ stage=$scratch/stage
 DESTDIR=$stage cmake --install "$build" --prefix "$prefix" >/dev/null
 installed=$stage$prefix
 libdir=$(dirname "$(find "$installed" -name liblintel.a)")
-jobs=$(nproc)
+jobs=${LINTEL_JOBS:-$(nproc)}
 
 for project in "${cmake_projects[@]}"; do
   name=$(basename "$project")
