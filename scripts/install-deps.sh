@@ -3,7 +3,7 @@
 # missing: GCC and Clang (scripts/test.sh builds with both), and for the fuzz targets Clang's
 # libFuzzer and sanitizer run-time libraries.
 set -euo pipefail
-packages=(cmake g++ make pkg-config libncurses-dev googletest libgtest-dev libvterm-dev clang)
+packages=(cmake g++ make pkg-config libncurses-dev googletest libgtest-dev libvterm-dev clang telnet)
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
 updated=no

@@ -362,7 +362,7 @@ TEST_F(DropFileRoundTripTest, TheDoorRunOnItsOwnOutputChangesNothing) {
     EXPECT_TRUE(first == second) << Drift(first, second);
   }
   // Every format of the table that is written back has samples.
-  for (Int16 type = kPcboardSys; type <= kTriBbsSys; ++type)
+  for (Int16 type = kPcboardSys; type <= kDoor32Sys; ++type)
     EXPECT_TRUE(!FormatOfType(type)->write || covered.contains(type)) << type;
 }
 
