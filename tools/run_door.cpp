@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -52,6 +53,8 @@ the door's, 124 when it was stopped, 125 when it could not be run, 2 for a wrong
 
 // The escapes a caller's keys are written with on a command line.
 std::string Unescape(const std::string& text) {
+  static const std::map<char, char> kNamed = {
+      {'r', '\r'}, {'n', '\n'}, {'t', '\t'}, {'e', '\x1b'}, {'\\', '\\'}};
   std::string bytes;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\\' || i + 1 == text.size()) {
@@ -59,23 +62,17 @@ std::string Unescape(const std::string& text) {
       continue;
     }
     char c = text[++i];
-    if (c == 'r')
-      bytes += '\r';
-    else if (c == 'n')
-      bytes += '\n';
-    else if (c == 'e')
-      bytes += '\x1b';
-    else if (c == 't')
-      bytes += '\t';
-    else if (c == 'x' && i + 2 < text.size() &&
-             std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-             std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+    auto hex = [&](std::size_t at) {
+      return at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at]));
+    };
+    if (auto named = kNamed.find(c); named != kNamed.end()) {
+      bytes += named->second;
+    } else if (c == 'x' && hex(i + 1) && hex(i + 2)) {
       bytes += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
       i += 2;
-    } else if (c == '\\')
-      bytes += '\\';
-    else
+    } else {
       UsageError("unknown escape \\" + std::string(1, c) + " in " + text);
+    }
   }
   return bytes;
 }

@@ -133,6 +133,7 @@ TEST(RunDoorToolCommandLine, RefusesWhatItCannotRun) {
            {{"-l", "modem", "/bin/true"}, 2, "unknown link modem"},
            {{"-e", "NOEQUALS", "/bin/true"}, 2, "-e needs NAME=VALUE"},
            {{"-k", "\\q", "/bin/true"}, 2, "unknown escape \\q"},
+           {{"-k", "\\x4", "/bin/true"}, 2, "unknown escape \\x in \\x4"},
            {{"-t", "x", "/bin/true"}, 2, "-t needs -f"},
            {{"/nonexistent/door"}, 125, "cannot run the door /nonexistent/door"},
            {{""}, 125, "no door program given"},
