@@ -2,10 +2,11 @@
 # Installs a build into a scratch prefix through DESTDIR, then builds door projects from outside
 # the tree against what was installed, as door authors build them, and runs their tests:
 #   scripts/install-check.sh [BUILD_DIR]    (default build/; scripts/test.sh runs it)
-# Each project of cmake_projects is configured with find_package(Lintel) from the staged prefix
-# and its ctest run; the hello door is also compiled by a plain g++ command from
-# `pkg-config --cflags --libs lintel` and run once through the installed lintel-run-door. The
-# projects are also built with Lintel inside them (add_subdirectory of this tree).
+# Each installed header is compiled on its own. Each project of cmake_projects is configured
+# with find_package(Lintel) from the staged prefix and its ctest run, and built again with Lintel
+# inside it (add_subdirectory of this tree); the hello door is also compiled by a plain g++
+# command from `pkg-config --cflags --libs lintel` and run once through the installed
+# lintel-run-door.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -21,6 +22,14 @@ DESTDIR=$stage cmake --install "$build" --prefix "$prefix" >/dev/null
 installed=$stage$prefix
 libdir=$(dirname "$(find "$installed" -name liblintel.a)")
 jobs=${LINTEL_JOBS:-$(nproc)}
+
+# Every installed header compiles on its own from the installed ones alone.
+echo "== installed headers"
+for header in "$installed"/include/lintel/*.h "$installed"/include/lintel/testing/*.h; do
+  echo "#include <${header#"$installed"/include/}>" |
+    g++ -std=c++20 -fsyntax-only -Wall -Wextra -Werror -x c++ -I"$installed/include" - ||
+    { echo "installed header ${header#"$installed"/} does not compile on its own"; exit 1; }
+done
 
 for project in "${cmake_projects[@]}"; do
   name=$(basename "$project")

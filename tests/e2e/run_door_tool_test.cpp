@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,8 @@ class RunDoorToolTest : public ::testing::Test {
   ToolRun Run(std::vector<std::string> options) {
     std::vector<std::string> args = {"-C", dir.path().string(), "-f", "DOOR.SYS"};
     args.insert(args.end(), options.begin(), options.end());
-    args.insert(args.end(), {SHUNNER_PATH, "door.cfg"});
+    // The door's path from the test's directory, not the door's: the tool resolves it there.
+    args.insert(args.end(), {std::filesystem::relative(SHUNNER_PATH).string(), "door.cfg"});
     return RunTool(args);
   }
 
