@@ -12,7 +12,7 @@ seconds=${2:-20}
 scripts/install-deps.sh
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DLINTEL_FUZZ=ON -DLINTEL_TESTS=OFF \
   -DLINTEL_WERROR=ON >/dev/null
-cmake --build build-fuzz --target fuzz -j"$(nproc)"
+cmake --build build-fuzz --target fuzz -j"${LINTEL_JOBS:-$(nproc)}"
 targets=("$target")
 if [ "$target" = all ]; then
   targets=()

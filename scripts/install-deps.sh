@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the fuzz targets need, when any is
-# missing: the fuzz targets need Clang with its libFuzzer and sanitizer run-time libraries.
+# missing: GCC and Clang (scripts/test.sh builds with both), and for the fuzz targets Clang's
+# libFuzzer and sanitizer run-time libraries.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libncurses-dev googletest libgtest-dev libvterm-dev clang telnet)
 sudo=""

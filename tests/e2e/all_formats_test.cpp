@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "../unit/pcboard_fixtures.h"
-#include "door_process.h"
 #include "fakes.h"
 #include "lintel/clock.h"
 #include "lintel/files.h"
+#include "shunner_process.h"
 
 namespace lintel::testing {
 namespace {
@@ -62,7 +62,7 @@ class AllFormatsEndToEnd : public ::testing::Test {
     Put("door.cfg", config);
     Put("sysop.cfg", ReadFixture("../../shunner/sample/sysop.cfg"));
     Put("shunner.lst", ReadFixture("../../shunner/sample/shunner.lst"));
-    DoorProcess run;
+    ShunnerProcess run;
     run.directory = dir.path();
     run.args = {"door.cfg"};
     run.unset = unsetEnv;

@@ -25,6 +25,7 @@
 
 #include "caller_screen.h"
 #include "door_process.h"
+#include "shunner_process.h"
 #include "fakes.h"
 #include "lintel/clock.h"
 
@@ -184,7 +185,7 @@ class NodeMonitorEndToEnd : public ::testing::Test {
 
   // Starts the door in its own thread; `release` lets the last step act.
   void StartDoor(std::vector<DoorStep> steps) {
-    DoorProcess run;
+    ShunnerProcess run;
     run.directory = dir.path();
     run.args = {"door.cfg"};
     run.env = {{"LINTEL_RUNDIR", RunDir().string()}};

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "caller_screen.h"
-#include "door_process.h"
 #include "fakes.h"
 #include "lintel/clock.h"
 #include "loopback_port.h"
+#include "shunner_process.h"
 #include "terminal_settings.h"
 
 namespace lintel::testing {
@@ -123,7 +123,7 @@ class ShunnerEndToEnd : public ::testing::Test {
 
   DoorOutcome Run(std::vector<std::string> args = {"door.cfg"},
                   CallerLink link = CallerLink::kDescriptor3, bool sysopTerminal = false) {
-    DoorProcess run;
+    ShunnerProcess run;
     run.args = std::move(args);
     run.link = link;
     run.sysopTerminal = sysopTerminal;
@@ -314,7 +314,7 @@ TEST_F(ShunnerEndToEnd, ListedCallerSeesTheFakeModemErrorAndIsFlagged) {
 // stop of the output, nor echoed; the door ends as always and the terminal gets its settings back.
 TEST_F(ShunnerEndToEnd, ACallersControlKeysOnACookedTerminalDoNotEndTheDoor) {
   WriteSession("Joe Caller", "S,0\r\n", "Joe Caller\r\n");
-  DoorProcess run;
+  ShunnerProcess run;
   run.args = {"door.cfg"};
   run.link = CallerLink::kTerminal;
   run.callerTypesOnceAnswered = "\x03\x1c\x13hello\r";
@@ -348,7 +348,7 @@ TEST_F(ShunnerEndToEnd, EveryWayOutGivesTheCallersTerminalItsSettingsBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteSession("Joe Caller", c.sysopCfg, "Joe Caller\r\n");
-    DoorProcess run;
+    ShunnerProcess run;
     run.directory = dir.path();
     run.args = {"door.cfg"};
     run.link = CallerLink::kTerminal;
@@ -364,7 +364,7 @@ TEST_F(ShunnerEndToEnd, EveryWayOutGivesTheCallersTerminalItsSettingsBack) {
 // the session ends at once, with the drop file written back, and the error is never sent.
 TEST_F(ShunnerEndToEnd, AnInterruptFromOutsideEndsTheSessionWithTheDropFileWritten) {
   WriteSession("Joe Caller", "S\r\n", "Joe Caller\r\n");
-  DoorProcess run;
+  ShunnerProcess run;
   run.args = {"door.cfg"};
   run.signalOnceAnswered = SIGINT;
   DoorOutcome outcome = RunProcess(run);
@@ -418,7 +418,7 @@ class ShunnerEndToEndHold : public ShunnerEndToEnd,
 
 TEST_P(ShunnerEndToEndHold, TheFakeErrorStaysUpForTheHold) {
   WriteSession("Joe Caller", GetParam().sysopCfg, "Joe Caller\r\n");
-  DoorProcess run;
+  ShunnerProcess run;
   run.args = {"door.cfg"};
   run.steps = {{.waitFor = kFakeError}};
   DoorOutcome outcome = RunProcess(run);
@@ -442,7 +442,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A caller who hangs up while the error is held is handed back at once, the drop file written.
 TEST_F(ShunnerEndToEnd, AHangUpDuringTheHoldEndsItAtOnce) {
   WriteSession("Joe Caller", "S,30\r\n", "Joe Caller\r\n");
-  DoorProcess run;
+  ShunnerProcess run;
   run.args = {"door.cfg"};
   run.steps = {{.waitFor = kFakeError, .hangUp = true}};
   DoorOutcome outcome = RunProcess(run);
@@ -501,7 +501,7 @@ TEST_F(ShunnerEndToEnd, LocalRunLocksOutAListedSysop) {
 TEST_F(ShunnerEndToEnd, APortThatRefusesTheDoorEndsThroughTheErrorLog) {
   const std::string link = "tcp:" + RefusingLoopbackAddress();
   WriteSession("Joe Caller", "S,0", "Joe Caller\r\n");
-  DoorProcess run;
+  ShunnerProcess run;
   run.args = {"door.cfg"};
   run.env["LINTEL_LINK"] = link;
   run.sysopTerminal = true;
@@ -631,7 +631,7 @@ void ExpectRows(const CallerScreen& screen, int firstLine, int lastLine) {
 TEST_F(ShunnerEndToEnd, ModeCPagesTheFileUntilTheCallerStopsIt) {
   WriteSession("Joe Caller", "c,WARN.TXT\r\n", "Joe Caller\r\n");
   dir.Write("warn.txt", NumberedLines(50));
-  DoorProcess run;
+  ShunnerProcess run;
   run.args = {"door.cfg"};
   run.steps = {{.waitFor = kPagingPrompt, .callerTypes = "\r"},
                {.waitFor = kPagingPrompt, .callerTypes = "E"},
@@ -684,7 +684,7 @@ TEST_F(ShunnerEndToEnd, ModeCSendsAnsiArtAsOneBlock) {
     joined += "\x1b[C";
   }
   dir.Write("WARN.ANS", art);
-  DoorProcess run;
+  ShunnerProcess run;
   run.args = {"door.cfg"};
   run.steps = {{.waitFor = kEnterPrompt, .callerTypes = "\r"}};
   DoorOutcome outcome = RunProcess(run);
@@ -710,7 +710,7 @@ TEST_F(ShunnerEndToEnd, ModeCShowsAUtf8CallerTheBoxDrawing) {
   WriteSession("Joe Caller", "C,WARN.ANS\r\n", "Joe Caller\r\n");
   dir.Write("WARN.ANS",
             "\x1b[1;33m\xc9\xcd\xcd\xbb\r\n\xba\xdb\xb1\xba\r\n\xc8\xcd\xcd\xbc\x1b[0m\r\n");
-  DoorProcess run;
+  ShunnerProcess run;
   run.args = {"door.cfg"};
   run.env = {{"LINTEL_CHARSET", "utf8"}};
   run.steps = {{.waitFor = kEnterPrompt, .callerTypes = "\u00e9\u20ac\xc3\r"}};
@@ -751,7 +751,7 @@ class ShunnerEndToEndLinks : public ShunnerEndToEnd,
   DoorProcess ModeCRun(std::vector<DoorStep> steps) {
     WriteSession("Joe Caller", "C,WARN.TXT\r\n", "Joe Caller\r\n");
     dir.Write("WARN.TXT", NumberedLines(30));
-    DoorProcess run;
+    ShunnerProcess run;
     run.args = {"door.cfg"};
     run.link = GetParam().link;
     if (run.link == CallerLink::kTelnet3) run.callerTypes = kClientOffers;
@@ -817,7 +817,7 @@ TEST_F(ShunnerEndToEnd, ACallerWhoHangsUpWhileTheFileIsSentIsHandedBack) {
   std::string art = "\x1b[Astart";
   while (art.size() < 16 * 1024 * 1024) art += std::string(78, '\xb1') + "\r\n";
   dir.Write("BIG.ANS", art);
-  DoorProcess run;
+  ShunnerProcess run;
   run.args = {"door.cfg"};
   run.steps = {{.waitFor = "\x1b[Astart", .seen = Seen::kBytes, .hangUp = true}};
   DoorOutcome outcome = RunProcess(run);
@@ -842,7 +842,7 @@ TEST_F(ShunnerEndToEnd, AMegabyteOfRefusedBytesIsReadAndTheKeyAfterItAnswers) {
     if (byte == '\r' || (byte >= 32 && byte <= 127)) continue;
     flood += static_cast<char>(byte);
   }
-  DoorProcess run;
+  ShunnerProcess run;
   run.args = {"door.cfg"};
   run.steps = {{.waitFor = kPagingPrompt, .callerTypes = flood + "E"},
                {.waitFor = kEnterPrompt, .seen = Seen::kScreen, .callerTypes = "\r"}};
@@ -861,7 +861,7 @@ TEST_F(ShunnerEndToEnd, AMegabyteOfRefusedBytesIsReadAndTheKeyAfterItAnswers) {
 TEST_F(ShunnerEndToEnd, TelnetCommandsSplitAcrossReadsStayCommands) {
   WriteSession("Joe Caller", "C,WARN.TXT\r\n", "Joe Caller\r\n");
   dir.Write("WARN.TXT", NumberedLines(30));
-  DoorProcess run;
+  ShunnerProcess run;
   run.args = {"door.cfg"};
   run.link = CallerLink::kTelnet3;
   const std::chrono::milliseconds apart{150};

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "caller_screen.h"
-#include "door_process.h"
 #include "fakes.h"
 #include "lintel/clock.h"
+#include "shunner_process.h"
 
 namespace lintel::testing {
 namespace {
@@ -54,7 +54,7 @@ class SysopTerminalEndToEnd : public ::testing::Test {
   // Runs the door through the steps; every step must be reached and the door end by itself.
   DoorOutcome Run(const std::vector<DoorStep>& steps,
                   const std::map<std::string, std::string>& env = {}) {
-    DoorProcess run;
+    ShunnerProcess run;
     run.directory = dir.path();
     run.args = {"door.cfg"};
     run.sysopTerminal = true;

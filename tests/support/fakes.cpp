@@ -18,6 +18,9 @@
 
 namespace lintel::testing {
 
+// A DOOR.SYS as real BBS software wrote it, compiled in from the fixtures.
+extern const std::string_view kStartedDoorSys;
+
 DateTime VirtualClock::Now() {
   std::time_t seconds = static_cast<std::time_t>(base_ + ms_ / 1000);
   std::tm tm{};
@@ -157,7 +160,7 @@ void RemoteCallerTest::TearDown() {
 
 void StartedDoorTest::SetUp() {
   FrameworkTest::SetUp();
-  dir.Write("DOOR.SYS", ReadFixture("realworld/synchronet/DOOR.SYS"));
+  dir.Write("DOOR.SYS", std::string(kStartedDoorSys));
   dir.Write("DOOR.CFG", JoinCrLf({"door.sys", "Test BBS", "Sam", "Sysop"}));
   Session.DoorName = "Test";
   Session.IdleLimit = 240;
@@ -192,17 +195,6 @@ void StartedDoorTest::SysopTypes(std::initializer_list<std::uint16_t> codes) {
 
 std::string StartedDoorTest::Row(int row) {
   return Trim(Screen().RowText(row));
-}
-
-std::filesystem::path FixturePath(const std::string& relative) {
-  return std::filesystem::path(LINTEL_FIXTURES) / relative;
-}
-
-std::string ReadFixture(const std::string& relative) {
-  std::ifstream in(FixturePath(relative), std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 }  // namespace lintel::testing

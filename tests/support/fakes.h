@@ -151,9 +151,11 @@ class StartedDoorTest : public FrameworkTest {
   std::string Row(int row);
 };
 
-// Reads a fixture below tests/fixtures.
+#ifdef LINTEL_FIXTURES
+// Lintel's own tests: a fixture below the tests/fixtures directory that their build names.
 std::string ReadFixture(const std::string& relative);
 std::filesystem::path FixturePath(const std::string& relative);
+#endif
 
 }  // namespace lintel::testing
 

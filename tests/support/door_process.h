@@ -70,7 +70,8 @@ struct DoorStep {
 };
 
 struct DoorProcess {
-  std::filesystem::path program = SHUNNER_PATH;
+  // The door's executable; a relative path is taken from the current directory, not the door's.
+  std::filesystem::path program;
   std::filesystem::path directory;  // the door's current directory
   std::vector<std::string> args;    // after the program name
   // Set in the door's environment, over the test's own; LINTEL_LINK and LINTEL_CONSOLE come
@@ -114,7 +115,8 @@ struct DoorOutcome {
   termios terminalAfter{};
 };
 
-// Starts the door, feeds it the caller's bytes, collects what it sends until it exits.
+// Starts the door, feeds it the caller's bytes, collects what it sends until it exits. A program
+// that is not given or cannot be run is a std::runtime_error naming it.
 DoorOutcome RunDoorProcess(const DoorProcess& run);
 
 }  // namespace lintel::testing

@@ -599,9 +599,14 @@ class DoorRun {
 }  // namespace
 
 DoorOutcome RunDoorProcess(const DoorProcess& run) {
-  DoorOutcome outcome = DoorRun(run).Run();
+  if (run.program.empty()) throw std::runtime_error("no door program given to run");
+  DoorProcess resolved = run;
+  resolved.program = std::filesystem::absolute(run.program);
+  if (access(resolved.program.c_str(), X_OK) != 0)
+    Fail("cannot run the door " + resolved.program.string());
+  DoorOutcome outcome = DoorRun(resolved).Run();
   std::error_code ignored;
-  std::filesystem::remove_all(OwnRunDirectory(run), ignored);
+  std::filesystem::remove_all(OwnRunDirectory(resolved), ignored);
   return outcome;
 }
 

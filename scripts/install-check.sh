@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Installs a build into a scratch prefix through DESTDIR, then builds door projects from outside
+# the tree against what was installed, as door authors build them, and runs their tests:
+#   scripts/install-check.sh [BUILD_DIR]    (default build/; scripts/test.sh runs it)
+# Each installed header is compiled on its own. Each project of cmake_projects is configured
+# with find_package(Lintel) from the staged prefix and its ctest run, and built again with Lintel
+# inside it (add_subdirectory of this tree); the hello door is also compiled by a plain g++
+# command from `pkg-config --cflags --libs lintel` and run once through the installed
+# lintel-run-door.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+# Door projects built against the installed package; each is a CMake project with tests.
+cmake_projects=(tests/install/hello examples/oneliner)
+
+top=$PWD
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/lintel-install-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+prefix=/opt/lintel
+stage=$scratch/stage
+DESTDIR=$stage cmake --install "$build" --prefix "$prefix" >/dev/null
+installed=$stage$prefix
+libdir=$(dirname "$(find "$installed" -name liblintel.a)")
+jobs=${LINTEL_JOBS:-$(nproc)}
+
+# Every installed header compiles on its own from the installed ones alone.
+echo "== installed headers"
+for header in "$installed"/include/lintel/*.h "$installed"/include/lintel/testing/*.h; do
+  echo "#include <${header#"$installed"/include/}>" |
+    g++ -std=c++20 -fsyntax-only -Wall -Wextra -Werror -x c++ -I"$installed/include" - ||
+    { echo "installed header ${header#"$installed"/} does not compile on its own"; exit 1; }
+done
+
+for project in "${cmake_projects[@]}"; do
+  name=$(basename "$project")
+  echo "== out-of-tree CMake build: $project"
+  cmake -S "$top/$project" -B "$scratch/$name" -DCMAKE_PREFIX_PATH="$installed" >/dev/null
+  cmake --build "$scratch/$name" -j"$jobs"
+  ctest --test-dir "$scratch/$name" --output-on-failure </dev/null
+done
+
+# The same projects with Lintel built inside them from its source tree (add_subdirectory), which
+# builds the library and, asked for, the test support, but none of Lintel's own programs.
+for project in "${cmake_projects[@]}"; do
+  name=$(basename "$project")
+  echo "== add_subdirectory build: $project"
+  mkdir -p "$scratch/embed-$name"
+  cat >"$scratch/embed-$name/CMakeLists.txt" <<END
+cmake_minimum_required(VERSION 3.21)
+project(Embedding LANGUAGES CXX)
+set(LINTEL_TEST_SUPPORT ON)
+add_subdirectory("$top" lintel)
+if(TARGET shunner OR TARGET lintel-monitor OR TARGET oneliner OR TARGET lintel_unit_tests OR TARGET good_user_run)
+  message(FATAL_ERROR "add_subdirectory of Lintel built more than the library")
+endif()
+enable_testing()
+add_subdirectory("$top/$project" door)
+END
+  cmake -S "$scratch/embed-$name" -B "$scratch/embed-$name/build" >/dev/null
+  cmake --build "$scratch/embed-$name/build" -j"$jobs" >/dev/null
+  ctest --test-dir "$scratch/embed-$name/build" --output-on-failure </dev/null
+done
+
+# Each door compiled by a plain g++ command from `pkg-config --cflags --libs lintel` and run once
+# on its sample through the installed lintel-run-door (with the caller's keys given after the
+# text): what its caller sees must hold a text.
+export PKG_CONFIG_PATH=$libdir/pkgconfig
+pkg_config_door() {
+  local project=$1 expected=$2 out=$scratch/pc-$(basename "$1")
+  shift 2  # the rest: lintel-run-door's steps, the keys the caller types
+  echo "== out-of-tree pkg-config build: $project"
+  mkdir -p "$out/run"
+  local sources=()
+  for source in "$project"/*.cpp; do
+    case $source in *_test.cpp) ;; *) sources+=("$source") ;; esac
+  done
+  # shellcheck disable=SC2046 # the flags are words
+  g++ -std=c++20 -o "$out/door" -I "$project" "${sources[@]}" $(pkg-config --cflags --libs lintel)
+  cp "$project"/sample/* "$out/run/"
+  local status=0
+  "$installed/bin/lintel-run-door" -C "$out/run" -f DOOR.SYS "$@" "$out/door" door.cfg \
+    >"$out/report" || status=$?
+  if [ "$status" -ne 0 ] || ! grep -q -- "$expected" "$out/report" ||
+    ! grep -q -- '--- exit code 0' "$out/report"; then
+    echo "the pkg-config build of $project did not show its caller \"$expected\" (status $status):"
+    cat "$out/report"
+    exit 1
+  fi
+  echo "$project (pkg-config): showed its caller \"$expected\", exit code 0"
+}
+pkg_config_door tests/install/hello 'Hello, Lamer!'
+pkg_config_door examples/oneliner 'The One-Liner Wall' -w '(Y/N)?' -k N
