@@ -25,9 +25,9 @@
 
 #include "caller_screen.h"
 #include "door_process.h"
-#include "shunner_process.h"
 #include "fakes.h"
 #include "lintel/clock.h"
+#include "shunner_process.h"
 
 namespace lintel::testing {
 namespace {
@@ -158,25 +158,11 @@ class MonitorProcess {
   CallerScreen screen_;
 };
 
-std::vector<std::string> CrLfLines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
-       start = end + 2)
-    lines.push_back(text.substr(start, end - start));
-  return lines;
-}
-
 class NodeMonitorEndToEnd : public ::testing::Test {
  protected:
   // A listed caller on node 1 with 60 minutes left, and mode C: the file, then the prompt the
   // door waits in.
-  void SetUp() override {
-    dir.Write("door.cfg", "DOOR.SYS\r\nTest BBS\r\nSam\r\nSysop\r\n");
-    dir.Write("DOOR.SYS", ReadFixture("realworld/synchronet/DOOR.SYS"));
-    dir.Write("sysop.cfg", "C,WARN.TXT\r\n");
-    dir.Write("shunner.lst", "Joe Caller\r\n");
-    dir.Write("WARN.TXT", "Go away.\r\n" + kFileLine + "\r\n");
-  }
+  void SetUp() override { WriteListedCallerInModeC(dir, kFileLine); }
   // A test that stopped early still lets its door end.
   ~NodeMonitorEndToEnd() override {
     release = true;

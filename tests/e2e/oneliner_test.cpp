@@ -28,14 +28,6 @@ const std::string kTextPrompt = "Your one-liner: ";
 const std::string kAdded = "Your one-liner is on the wall.";
 const std::string kUp = "\x1bOA";  // the sysop's up arrow, as an xterm sends it
 
-std::vector<std::string> CrLfLines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
-       start = end + 2)
-    lines.push_back(text.substr(start, end - start));
-  return lines;
-}
-
 // A stored one-liner as the door writes it.
 std::string Stored(const std::string& date, const std::string& name, const std::string& text) {
   return date + "\t" + name + "\t" + text + "\r\n";
@@ -68,13 +60,7 @@ class OnelinerEndToEnd : public ::testing::Test {
     run.steps = steps;
     run.sysopTerminal = sysopTerminal;
     run.timeout = std::chrono::seconds(30);
-    DoorOutcome outcome = RunDoorProcess(run);
-    EXPECT_FALSE(outcome.timedOut) << outcome.diagnostics;
-    EXPECT_EQ(outcome.signal, 0) << outcome.diagnostics;
-    EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
-    EXPECT_EQ(outcome.stepsDone, steps.size()) << outcome.diagnostics;
-    EXPECT_FALSE(fs::exists(dir.path() / "LINTEL.ERR"));
-    return outcome;
+    return RunDoorToItsEnd(run);
   }
 
   // A caller who adds `typed` (its Enter included).

@@ -32,24 +32,10 @@ const std::string kEsc = "\x1b";
 const std::string kEnterPrompt = "Press <ENTER> to Continue";
 const std::string kFileLine = "And stay away.";
 
-std::vector<std::string> CrLfLines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
-       start = end + 2)
-    lines.push_back(text.substr(start, end - start));
-  return lines;
-}
-
 class SysopTerminalEndToEnd : public ::testing::Test {
  protected:
   // A listed caller with 60 minutes left, and mode C: the file, then the prompt the door waits in.
-  void SetUp() override {
-    dir.Write("door.cfg", "DOOR.SYS\r\nTest BBS\r\nSam\r\nSysop\r\n");
-    dir.Write("DOOR.SYS", ReadFixture("realworld/synchronet/DOOR.SYS"));
-    dir.Write("sysop.cfg", "C,WARN.TXT\r\n");
-    dir.Write("shunner.lst", "Joe Caller\r\n");
-    dir.Write("WARN.TXT", "Go away.\r\n" + kFileLine + "\r\n");
-  }
+  void SetUp() override { WriteListedCallerInModeC(dir, kFileLine); }
 
   // Runs the door through the steps; every step must be reached and the door end by itself.
   DoorOutcome Run(const std::vector<DoorStep>& steps,
@@ -61,13 +47,7 @@ class SysopTerminalEndToEnd : public ::testing::Test {
     run.steps = steps;
     run.env = env;
     run.timeout = std::chrono::seconds(30);
-    DoorOutcome outcome = RunDoorProcess(run);
-    EXPECT_FALSE(outcome.timedOut) << outcome.diagnostics;
-    EXPECT_EQ(outcome.signal, 0) << outcome.diagnostics;
-    EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
-    EXPECT_EQ(outcome.stepsDone, steps.size()) << outcome.diagnostics;
-    EXPECT_FALSE(fs::exists(dir.path() / "LINTEL.ERR"));
-    return outcome;
+    return RunDoorToItsEnd(run);
   }
 
   // What a side received up to its door's screen at the end: for the sysop, up to where the

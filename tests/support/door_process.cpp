@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -608,6 +609,24 @@ DoorOutcome RunDoorProcess(const DoorProcess& run) {
   std::error_code ignored;
   std::filesystem::remove_all(OwnRunDirectory(resolved), ignored);
   return outcome;
+}
+
+DoorOutcome RunDoorToItsEnd(const DoorProcess& run) {
+  DoorOutcome outcome = RunDoorProcess(run);
+  EXPECT_FALSE(outcome.timedOut) << outcome.diagnostics;
+  EXPECT_EQ(outcome.signal, 0) << outcome.diagnostics;
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
+  EXPECT_EQ(outcome.stepsDone, run.steps.size()) << outcome.diagnostics;
+  EXPECT_FALSE(std::filesystem::exists(run.directory / "LINTEL.ERR"));
+  return outcome;
+}
+
+std::vector<std::string> CrLfLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
+       start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
 }
 
 }  // namespace lintel::testing

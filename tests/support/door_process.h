@@ -119,4 +119,13 @@ struct DoorOutcome {
 // that is not given or cannot be run is a std::runtime_error naming it.
 DoorOutcome RunDoorProcess(const DoorProcess& run);
 
+// RunDoorProcess for a run that must go as scripted, its failures reported to the running test:
+// every step reached, the door ending by itself with exit code 0 and no LINTEL.ERR in its
+// directory.
+DoorOutcome RunDoorToItsEnd(const DoorProcess& run);
+
+// The lines of a text whose lines end in CR LF (a drop file, what a caller received); what
+// follows the last CR LF is left out.
+std::vector<std::string> CrLfLines(const std::string& text);
+
 }  // namespace lintel::testing
