@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -368,6 +369,29 @@ TEST_F(NodeMonitorTest, ARunDirectoryThatCannotBeUsedLeavesTheDoorWithoutASocket
     EXPECT_FALSE(ReadLocalKey().has_value());
   }
   EXPECT_TRUE(fs::is_empty(dir.path() / "real"));
+}
+
+// A door out of descriptors cannot take a waiting connection, which would keep its socket
+// readable and every wait ending at once: it gives the monitor socket up, saying why, and its
+// waits are its own again.
+TEST_F(NodeMonitorTest, ADoorOutOfDescriptorsGivesUpItsSocketInsteadOfSpinning) {
+  OpenNodeMonitor();
+  Client waiting(*this, SocketFile());
+  ASSERT_TRUE(waiting.Connected());
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+  int lowestFree = dup(0);
+  ASSERT_GE(lowestFree, 0);
+  close(lowestFree);
+  rlimit none = before;
+  none.rlim_cur = static_cast<rlim_t>(lowestFree);  // every lower descriptor is in use
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+  DoorPass();
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
+  EXPECT_NE(StatusRows().find(" No node monitor: Too many open files"), std::string::npos)
+      << StatusRows();
+  EXPECT_TRUE(LocalInputFds().empty());
+  EXPECT_FALSE(fs::exists(fs::symlink_status(SocketFile())));
 }
 
 }  // namespace

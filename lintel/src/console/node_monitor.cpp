@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <deque>
 #include <string>
 
@@ -215,11 +216,26 @@ void Receive(Peer& peer) {
   }
 }
 
+// Whether a failed accept leaves the listening socket as it was: nothing waiting, a signal, or a
+// connection that went away before it was taken. Out of descriptors or memory, it does not.
+bool AcceptCanGoOn(int error) {
+  return error == EAGAIN || error == EWOULDBLOCK || error == EINTR || error == ECONNABORTED ||
+         error == EPROTO;
+}
+
 // New connections: the peer's credentials decide, and an allowed one is told the status.
 void AcceptAll() {
   NodeMonitor& m = TheMonitor();
   for (;;) {
     int fd = accept4(m.listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0 && !AcceptCanGoOn(errno)) {
+      // The connection stays queued and the socket readable, so every wait would end at once:
+      // the door gives up its monitor socket rather than spin.
+      std::string reason = std::strerror(errno);
+      CloseNodeMonitor();
+      NoteOnLocalScreen(" No node monitor: " + reason);
+      return;
+    }
     if (fd < 0) return;
     uid_t uid = 0;
     bool allowed = monitor::PeerAllowed(fd, &uid);
