@@ -376,6 +376,9 @@ TEST_F(NodeMonitorTest, ARunDirectoryThatCannotBeUsedLeavesTheDoorWithoutASocket
 // waits are its own again.
 TEST_F(NodeMonitorTest, ADoorOutOfDescriptorsGivesUpItsSocketInsteadOfSpinning) {
   OpenNodeMonitor();
+  // A pass before the connection: the undefined-behaviour sanitizer checks an object's type the
+  // first time it meets it with the help of a pipe, which it could not open without descriptors.
+  DoorPass();
   Client waiting(*this, SocketFile());
   ASSERT_TRUE(waiting.Connected());
   rlimit before{};
