@@ -3,10 +3,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "attach_view.h"
+#include "lintel/numbers.h"
 #include "node_list.h"
+#include "platform/monitor_socket.h"
 
 namespace {
 
@@ -25,7 +28,7 @@ int main(int argc, char** argv) {
   if (argc == 1) return lintel::monitor::ListNodes(std::cout, std::cerr);
   if (argc != 2) return Usage();
   std::string arg = argv[1];
-  if (arg.empty() || arg.size() > 5 || arg.find_first_not_of("0123456789") != std::string::npos)
-    return Usage();
-  return lintel::monitor::AttachToNode(std::stoi(arg), std::cout, std::cerr);
+  std::optional<std::int64_t> node = lintel::WholeNumber(arg);
+  if (!node || *node > lintel::monitor::kLargestNode) return Usage();
+  return lintel::monitor::AttachToNode(static_cast<int>(*node), std::cout, std::cerr);
 }

@@ -3,13 +3,14 @@
 // turning a listed caller away (the fake modem error, or the sysop's text file).
 #include "lockout.h"
 
-#include <charconv>
+#include <limits>
 
 #include "lintel/clock.h"
 #include "lintel/console.h"
 #include "lintel/door.h"
 #include "lintel/files.h"
 #include "lintel/item_reader.h"
+#include "lintel/numbers.h"
 #include "lintel/output.h"
 #include "lintel/prompts.h"
 #include "lintel/screen_control.h"
@@ -42,10 +43,10 @@ struct Settings {
 // The hold of the fake-error mode: a whole number of seconds, 0 for none. Anything else (a file
 // name left from mode C, a typo) keeps the default, so that the door still turns the caller away.
 lintel::Int16 HoldSecondsIn(const Text& item) {
-  lintel::Int16 seconds = 0;
-  auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), seconds);
-  bool whole = !item.empty() && error == std::errc() && end == item.data() + item.size();
-  return whole && seconds >= 0 ? seconds : kDefaultHoldSeconds;
+  std::optional<std::int64_t> seconds = lintel::WholeNumber(item);
+  return seconds && *seconds <= std::numeric_limits<lintel::Int16>::max()
+             ? static_cast<lintel::Int16>(*seconds)
+             : kDefaultHoldSeconds;
 }
 
 // "C,<file>" shows the file; any other mode gives the fake error, held for the optional second

@@ -67,6 +67,7 @@ void VirtualClock::MoveTo(std::int64_t target) {
 }
 
 bool FakeTransport::Send(std::string_view bytes) {
+  ++line_->sends;
   if (!line_->carrier) return false;
   line_->sent.append(bytes);
   return true;

@@ -61,6 +61,7 @@ struct FakeLine {
   std::string dtrChanges;      // "0" and "1" for each SetDtr
   bool reopensOnReset = true;  // false: a descriptor the BBS handed down, paused by a reset
   int drains = 0;              // Drain calls
+  int sends = 0;               // Send calls
 };
 
 class FakeTransport final : public Transport {

@@ -30,6 +30,19 @@ TEST(TextToNumber, Int32FieldsHoldUnlimitedValuesAtTheirLimit) {
   EXPECT_EQ(TextToInt32("1965406"), 1965406);
 }
 
+TEST(WholeNumber, TakesDigitsAloneAndNothingElse) {
+  const struct {
+    const char* text;
+    std::optional<std::int64_t> expected;
+  } cases[] = {
+      {"0", 0},    {"007", 7}, {"65535", 65535}, {"9223372036854775807", INT64_MAX},
+      {"", {}},    {" 5", {}}, {"5 ", {}},       {"+5", {}},
+      {"-5", {}},  {"5s", {}}, {"WARN.ANS", {}}, {"9223372036854775808", {}},
+      {"2.5", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WholeNumber(c.text), c.expected) << '"' << c.text << '"';
+}
+
 TEST(CheckedStore, OverflowIsTheRunTimeErrorOverflow) {
   EXPECT_EQ(CheckedInt16(-32768), -32768);
   EXPECT_EQ(CheckedInt32(2147483647), 2147483647);

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "fakes.h"
 #include "lintel/errors.h"
 #include "lintel/transport.h"
 #include "platform/fd_transport.h"
@@ -200,29 +201,13 @@ TEST_F(Utf8Link, JoinsASequenceSplitBetweenReads) {
 
 TEST(Utf8Transport, AMegabyteGoesOutInOneSend) {
   // The other end would block a second write of a megabyte left unread, so a fake counts.
-  struct Counting final : Transport {
-    bool Send(std::string_view bytes) override {
-      ++sends;
-      sent += bytes;
-      return true;
-    }
-    int ReadByte() override { return -1; }
-    bool ByteWaiting() override { return false; }
-    bool CarrierPresent() override { return true; }
-    void SetDtr(bool) override {}
-    void Flush() override {}
-    int PollFd() const override { return -1; }
-    int sends = 0;
-    std::string sent;
-  };
-  auto counting = std::make_unique<Counting>();
-  Counting& seen = *counting;
-  Utf8Transport door(std::move(counting));
+  auto seen = std::make_shared<testing::FakeLine>();
+  Utf8Transport door(std::make_unique<testing::FakeTransport>(seen));
   std::string text(1 << 20, '\xdb');
   ASSERT_TRUE(door.Send(text));
-  EXPECT_EQ(seen.sends, 1);
-  EXPECT_EQ(seen.sent.size(), 3u << 20);
-  EXPECT_EQ(seen.sent.substr(0, 6), "\u2588\u2588");
+  EXPECT_EQ(seen->sends, 1);
+  EXPECT_EQ(seen->sent.size(), 3u << 20);
+  EXPECT_EQ(seen->sent.substr(0, 6), "\u2588\u2588");
 }
 
 TEST_F(Utf8Link, CharsetSettingChoosesTheLayer) {

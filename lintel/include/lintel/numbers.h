@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "lintel/session.h"
@@ -17,6 +18,10 @@ double LeadingNumber(std::string_view text);
 // to even, held at the field's nearest limit when it does not fit.
 Int16 TextToInt16(std::string_view text);
 Int32 TextToInt32(std::string_view text);
+
+// A setting that must be a whole number: decimal digits and nothing else (no blanks, no sign),
+// up to the largest 64-bit value; nothing for any other text.
+std::optional<std::int64_t> WholeNumber(std::string_view text);
 
 // Checked stores: raise "Overflow" when the value does not fit the field.
 Int16 CheckedInt16(std::int64_t value);

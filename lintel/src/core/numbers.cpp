@@ -2,6 +2,7 @@
 // checked stores that turn an overflow into the run-time error "Overflow".
 #include "lintel/numbers.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -64,6 +65,15 @@ Int16 TextToInt16(std::string_view text) {
 
 Int32 TextToInt32(std::string_view text) {
   return HeldAtLimits<Int32>(LeadingNumber(text));
+}
+
+std::optional<std::int64_t> WholeNumber(std::string_view text) {
+  std::int64_t value = 0;
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || text.front() == '-' || error != std::errc() || stop != end)
+    return std::nullopt;
+  return value;
 }
 
 Int16 CheckedInt16(std::int64_t value) {

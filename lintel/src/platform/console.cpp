@@ -151,7 +151,7 @@ int LocalKeyboardFd() {
 
 std::vector<int> LocalInputFds() {
   std::vector<int> fds;
-  if (LocalKeyboardFd() >= 0) fds.push_back(LocalKeyboardFd());
+  if (int keyboard = LocalKeyboardFd(); keyboard >= 0) fds.push_back(keyboard);
   AddNodeMonitorFds(fds);
   return fds;
 }

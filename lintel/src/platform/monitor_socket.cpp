@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "lintel/numbers.h"
+
 namespace lintel::monitor {
 
 namespace {
@@ -77,9 +79,9 @@ std::optional<int> NodeOfSocketName(const std::string& name) {
       !name.ends_with(suffix))
     return std::nullopt;
   std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-  if (digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
-    return std::nullopt;
-  return std::stoi(digits);
+  std::optional<std::int64_t> node = WholeNumber(digits);
+  if (!node || *node > kLargestNode) return std::nullopt;
+  return static_cast<int>(*node);
 }
 
 // The socket is bound under a private mode (umask 0177) so that it is never reachable by

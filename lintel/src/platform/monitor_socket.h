@@ -19,6 +19,8 @@ std::string RunDirectory();
 std::string PrepareRunDirectory(const std::string& directory);
 // The socket of `node` in `directory`.
 std::string SocketPath(const std::string& directory, int node);
+// The largest node number a socket is named by.
+constexpr int kLargestNode = 99999;
 // The node of a name in the run directory, when it is a socket's name.
 std::optional<int> NodeOfSocketName(const std::string& name);
 

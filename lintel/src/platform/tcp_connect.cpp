@@ -12,10 +12,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <memory>
+
+#include "lintel/numbers.h"
 
 namespace lintel {
 
@@ -24,10 +25,8 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 bool IsPort(std::string_view digits) {
-  int port = 0;
-  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
-  return !digits.empty() && error == std::errc() && end == digits.data() + digits.size() &&
-         port >= 1 && port <= 65535;
+  std::optional<std::int64_t> port = WholeNumber(digits);
+  return port && *port >= 1 && *port <= 65535;
 }
 
 int MsUntil(SteadyClock::time_point deadline) {

@@ -7,12 +7,13 @@
 
 #include <fcntl.h>
 
-#include <charconv>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 
 #include "lintel/errors.h"
+#include "lintel/numbers.h"
 #include "platform/fd_transport.h"
 #include "platform/serial_transport.h"
 #include "platform/tcp_connect.h"
@@ -45,12 +46,11 @@ constexpr struct {
 std::optional<int> DescriptorIn(const std::string& link, std::string_view prefix) {
   if (!link.starts_with(prefix)) return std::nullopt;
   std::string_view digits = std::string_view(link).substr(prefix.size());
-  int fd = -1;
-  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), fd);
-  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || fd < 0) {
+  std::optional<std::int64_t> fd = WholeNumber(digits);
+  if (!fd || *fd > std::numeric_limits<int>::max()) {
     RaiseError(kDeviceUnavailable, 0, "LINTEL_LINK=" + link + ": not a descriptor number");
   }
-  return fd;
+  return static_cast<int>(*fd);
 }
 
 int OpenDescriptor(const std::string& link, int fd) {
