@@ -115,6 +115,10 @@ class MonitorProcess {
   bool WaitFor(const std::string& text) {
     return Until([&] { return screen_.Text().find(text) != std::string::npos; });
   }
+  // Waits until the door's cursor, as drawn on the monitor, stands at the start of `row`.
+  bool WaitForCursorAtStartOf(int row) {
+    return Until([&] { return screen_.CursorRow() == row && screen_.CursorCol() == 1; });
+  }
   // Waits for the program's end; its exit status, or -1.
   int WaitExit() {
     Until([&] { return exited_; });
@@ -253,6 +257,9 @@ TEST_F(NodeMonitorEndToEnd, ListAttachTimeChatDetachAndTheCallerEndsTheDoor) {
     ASSERT_TRUE(monitor.WaitFor("Sysop CHAT active at"));
     monitor.Type("hello caller\r");
     ASSERT_TRUE(monitor.WaitFor("hi sysop"));
+    // The ESC only once the door has taken the caller's Enter: a waiting key goes first, and
+    // the Enter would otherwise answer the prompt after the chat.
+    ASSERT_TRUE(monitor.WaitForCursorAtStartOf(5)) << monitor.Output();
     EXPECT_EQ(monitor.Row(3), "hello caller");
     EXPECT_EQ(monitor.Row(4), "hi sysop");
     monitor.Type(kEsc);

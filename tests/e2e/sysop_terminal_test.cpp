@@ -112,7 +112,9 @@ TEST_F(SysopTerminalEndToEnd, ChatShowsBothSidesAndTheScreenComesBackAfterEsc) {
        .seen = Seen::kScreen,
        .sysopTypes = "hello caller\r"},
       {.waitFor = "hello caller", .callerTypes = "hi sysop\r"},
-      {.waitFor = "hi sysop", .on = Side::kSysop, .seen = Seen::kScreen, .sysopTypes = kEsc},
+      // The ESC only once the door has taken the caller's Enter (its line end echoed back):
+      // a waiting key goes first, and the Enter would otherwise answer the prompt after chat.
+      {.waitFor = "hi sysop\r\n", .sysopTypes = kEsc},
       {.waitFor = "Sysop CHAT ended at", .callerTypes = "\r"},
       {.waitFor = kFileLine, .callerTypes = "\r"},
   });
