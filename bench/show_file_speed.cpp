@@ -112,7 +112,7 @@ void MeasureShowFile(const std::string& door, int runs) {
 int main(int argc, char** argv) {
   const bench::Options options = bench::ParseOptions(argc, argv);
   try {
-    MeasureShowFile(options.door, options.shortRuns ? 3 : 9);
+    MeasureShowFile(options.door, options.shortRuns ? 3 : 31);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "show_file_speed: %s\n", e.what());
     return 1;

@@ -209,7 +209,13 @@ TEST_F(ShowFileTest, BlockModeJoinsLinesOfEveryLineEnd) {
   // CR LF split between two 64 KB chunks of the file.
   const std::string wide(65532, 'x');
   const Case split{"\x1b[A" + wide + "\r\ny", "\x1b[A" + wide + "y", 2};
-  for (const Case& c : {cases[0], cases[1], cases[2], cases[3], cases[4], split}) {
+  // Lines of 1 to 40 characters, so that line ends fall at every place in a run of 16 bytes.
+  Case everyPlace{"\x1b[A\r\n", "\x1b[A", 41};
+  for (int length = 1; length <= 40; ++length) {
+    everyPlace.file += std::string(length, 'a' + length % 26) + (length % 2 ? "\r\n" : "\n");
+    everyPlace.joined += std::string(length, 'a' + length % 26);
+  }
+  for (const Case& c : {cases[0], cases[1], cases[2], cases[3], cases[4], split, everyPlace}) {
     dir.Write("ART.ANS", c.file);
     line->sent.clear();
     ShowFile("ART.ANS", 0, 0);

@@ -9,6 +9,8 @@
 #endif
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <limits>
 #include <span>
 #include <string_view>
@@ -60,8 +62,9 @@ bool MovesTheCursor(const Text& path) {
 }
 
 // Takes the line ends out of a text that comes in chunks, in place, and counts its lines: each
-// CR LF, LF or CR ends one, and text after the last line end is one more. Sixteen bytes without
-// a CR or LF are moved at once, so the text goes about as fast as it can be copied.
+// CR LF, LF or CR ends one, and text after the last line end is one more. The text between line
+// ends moves in one piece, found sixteen bytes at a time, so the text goes about as fast as it
+// can be copied.
 class LineJoiner {
  public:
   // The chunk without its line ends, in the chunk's own memory.
@@ -69,43 +72,45 @@ class LineJoiner {
     char* bytes = chunk.data();
     const std::size_t size = chunk.size();
     std::size_t out = 0;
-    std::size_t in = 0;
+    for (std::size_t in = 0; in < size;) {
+      const std::size_t end = NextLineEnd(bytes, in, size);
+      if (end > in) {
+        if (out != in) std::memmove(bytes + out, bytes + in, end - in);
+        out += end - in;
+        afterCr_ = false;
+        textAfterLastEnd_ = true;
+      }
+      if (end == size) break;
+      TakeLineEnd(bytes[end]);
+      in = end + 1;
+    }
+    return {bytes, out};
+  }
+  std::int64_t Lines() const { return lines_ + (textAfterLastEnd_ ? 1 : 0); }
+
+ private:
+  // Where the next CR or LF at or after `from` stands; `size` when there is none.
+  static std::size_t NextLineEnd(const char* bytes, std::size_t from, std::size_t size) {
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
-    while (in + 16 <= size) {
-      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + in));
-      if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf))) !=
-          0) {
-        for (std::size_t end = in + 16; in < end; ++in) Step(bytes, out, bytes[in]);
-        continue;
-      }
-      // out never passes in, so the store covers only bytes already loaded.
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + out), block);
-      out += 16;
-      in += 16;
-      afterCr_ = false;
-      textAfterLastEnd_ = true;
+    for (; from + 16 <= size; from += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
+      const int ends =
+          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)));
+      if (ends != 0) return from + static_cast<std::size_t>(std::countr_zero(unsigned(ends)));
     }
 #endif
-    for (; in < size; ++in) Step(bytes, out, bytes[in]);
-    return {bytes, out};
-  }
-  std::int64_t Lines() const {
-    return lines_ + (textAfterLastEnd_ ? 1 : 0);
-  }
-
- private:
-  void Step(char* bytes, std::size_t& out, char c) {
-    if (c == '\n' || c == '\r') {
-      if (c == '\r' || !afterCr_) ++lines_;
-      afterCr_ = c == '\r';
-      textAfterLastEnd_ = false;
-      return;
+    for (; from < size; ++from) {
+      if (bytes[from] == '\r' || bytes[from] == '\n') return from;
     }
-    bytes[out++] = c;
-    afterCr_ = false;
-    textAfterLastEnd_ = true;
+    return size;
+  }
+  // A CR, or an LF that does not follow one, ends a line.
+  void TakeLineEnd(char c) {
+    if (c == '\r' || !afterCr_) ++lines_;
+    afterCr_ = c == '\r';
+    textAfterLastEnd_ = false;
   }
 
   std::int64_t lines_ = 0;
