@@ -56,6 +56,9 @@ bool CarrierLostPending();
 // The framework's next step: runs the handler once when the notification was raised while
 // enabled. No second notification is handled while the handler runs.
 void ServiceCarrierLost();
+// ComSendString, then the framework's next step: the way the output routines send, so that a
+// caller who hung up during the send is handled at once.
+void SendToCaller(std::string_view bytes);
 
 // The reset of a long pause: ComClose, `pauseSeconds` of Delay, then ComOpen with the same
 // arguments. A link on a descriptor the BBS handed down (stdio, fd:N, telnet:N) is paused and

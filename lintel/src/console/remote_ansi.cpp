@@ -20,8 +20,7 @@ void DetectAnsi() {
     return;
   }
   ComFlush();
-  ComSendString(kCursorPositionRequest);
-  ServiceCarrierLost();
+  SendToCaller(kCursorPositionRequest);
   Delay(kAnswerSeconds);
   // The answer is ESC "[" row ";" column "R": its "[" is enough. Whatever the caller typed
   // before it is thrown away with it; a late answer stays for the next input.

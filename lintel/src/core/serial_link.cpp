@@ -139,6 +139,11 @@ void ServiceCarrierLost() {
   handler();
 }
 
+void SendToCaller(std::string_view bytes) {
+  ComSendString(bytes);
+  ServiceCarrierLost();
+}
+
 void ResetSerialLink() {
   ComClose();
   handler = nullptr;

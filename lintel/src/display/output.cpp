@@ -48,11 +48,6 @@ Text OutputString(const Renderings& rendered) {
   return out;
 }
 
-void SendToCaller(std::string_view bytes) {
-  ComSendString(bytes);
-  ServiceCarrierLost();
-}
-
 }  // namespace
 
 void ShowText(const Text& text, Int16 fg, Int16 bg, Int16 blink, Int16 beep, Int16 row, Int16 col,

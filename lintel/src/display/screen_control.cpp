@@ -35,11 +35,6 @@ Text ClearString(Int16 bg, std::string_view erase) {
   return parts.fg + parts.bg + "\x1b[" + Text(erase);
 }
 
-void SendToCaller(std::string_view bytes) {
-  ComSendString(bytes);
-  ServiceCarrierLost();
-}
-
 void ConsoleWriteAt(Int16 row, Int16 col, const Text& bytes) {
   Screen().Locate(row, col);
   Screen().ConsoleWrite(bytes);

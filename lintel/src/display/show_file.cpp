@@ -34,11 +34,6 @@ constexpr std::string_view kCallerLineEnd{"\0\r\n", 3};  // NUL, then CR LF
 constexpr char kEsc = 27;
 constexpr std::string_view kMovementFinals = "ABCDS";
 
-void SendToCaller(std::string_view bytes) {
-  ComSendString(bytes);
-  ServiceCarrierLost();
-}
-
 // Whether the line holds ESC "[" and then A, B, C, D (cursor up, down, forward, back) or S (save
 // cursor), in either case. A count between them (ESC "[5A") does not count.
 bool HasCursorMovement(std::string_view line) {
