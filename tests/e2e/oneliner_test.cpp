@@ -219,6 +219,7 @@ TEST_F(OnelinerEndToEnd, BadInputIsLeftOutAndAnEmptyLineAddsNothing) {
        "e \xff\xfeok\r",
        "cafe ok"},
       {"backspace", "Hello wrold\b\b\b\borld\r", "Hello world"},
+      {"cursor keys", "Hel\x1b[D\x1b[Clo\x1bOA\r", "Hello"},
       {"markup characters", "*@not colour@ {x{ 100%\r", "*@not colour@ {x{ 100%"},
       {"an empty line", "\r", ""},
       {"blanks only", "     \r", ""},

@@ -63,6 +63,13 @@ TEST_F(InputTest, WaysOut) {
       {"caller's game word", "aH", {}, 0, 1, 1, 0, 0, "UP", true},
       {"game words off", "H\r", {}, 0, 1, 0, 0, 0, "H", true},
       {"sysop's arrow as a game word", "", {'a', kUp}, 0, 1, 2, 0, 0, "UP", true},
+      {"caller's cursor key as a game word", "a\x1b[A", {}, 0, 1, 1, 0, 0, "UP", true},
+      {"in application mode", "\x1bOD", {}, 0, 1, 1, 0, 0, "LEFT", true},
+      // Neither a cursor key nor the terminal's late answer to the ANSI test is text, and a
+      // key that ends the input must not answer it either.
+      {"cursor keys are not text", "a\x1b[B\x1bOCb\r", {}, 0, 1, 0, 0, 0, "ab", true},
+      {"nor a late ANSI answer", "\x1b[24;80Rok\r", {}, 0, 1, 0, 0, 0, "ok", true},
+      {"a key at a one-key prompt", "\x1b[Cy", {}, 1, 1, 0, 0, 0, "y", true},
       {"time limit", "ab", {}, 0, 1, 0, 0, 10, "-1", false},
       {"sysop's ESC in chat", "", {'x', 27}, 0, 1, 0, 1, 0, "\x1b", false},
       {"caller's ESC in chat is nothing", "\x1b\r", {}, 0, 1, 0, 1, 0, "", true},
@@ -245,13 +252,14 @@ TEST_F(InputTest, ExtendedLocalKeyIsNeverText) {
 }
 
 TEST_F(InputTest, CallerBytesNeverReachTheSysopKeys) {
-  // ESC [ A, ESC O P, Alt-X as ESC x, a NUL and an H (scan code of Up): text at most.
+  // ESC [ A, ESC O P, Alt-X as ESC x, a NUL and an H (scan code of Up): text at most, and the
+  // escape sequences not even that.
   CallerTypes(std::string("\x1b[A\x1bOP\x1bx\0H\x1b\r", 13));
   Int16 level = Session.SecurityLevel;
   ReadLine();
   EXPECT_EQ(Session.TimeAdjust, 0);
   EXPECT_EQ(Session.SecurityLevel, level);
-  EXPECT_EQ(Session.InputText, "[AOPxH");
+  EXPECT_EQ(Session.InputText, "xH");
 }
 
 TEST_F(InputTest, ReturnsAtOnceAfterTheCarrierWentWhenTheDoorGoesOn) {

@@ -12,7 +12,9 @@ namespace lintel {
 // refuses every character); timeLimit in seconds, 0 for none (InputText "-1" when it runs out);
 // fg and bg colour the prompt and the echo; autoReturn 1 returns as soon as the text reaches
 // maxLength; prompt (with colour-code markup) is shown at (row, col) first; echo 1 shows what is
-// typed on both screens. Never returns when the session ends inside it.
+// typed on both screens. The caller's cursor keys and other escape sequences are never text;
+// with GameKeys 1 the cursor keys return the game words. Never returns when the session ends
+// inside it.
 void GetInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoReturn,
               const Text& prompt, Int16 row, Int16 col, Int16 echo);
 

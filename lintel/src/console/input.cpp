@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "console/caller_keys.h"
 #include "lintel/clock.h"
 #include "lintel/console.h"
 #include "lintel/door.h"
@@ -53,6 +54,21 @@ const char* GameWordOf(unsigned char byte) {
     default:
       return nullptr;
   }
+}
+
+// The game words of the caller's cursor keys.
+const char* GameWordOf(CallerArrow arrow) {
+  switch (arrow) {
+    case CallerArrow::kUp:
+      return "UP";
+    case CallerArrow::kDown:
+      return "DOWN";
+    case CallerArrow::kLeft:
+      return "LEFT";
+    case CallerArrow::kRight:
+      return "RIGHT";
+  }
+  return nullptr;
 }
 
 // One call's own state: the lines word wrap moved off the screen (the text typed is exactly
@@ -114,10 +130,8 @@ class LineEditor {
       --Session.CursorRow;
       Session.CursorCol = 80;
     }
-    if (Session.LocalMode == 0) {
-      ComSendString(Text(1, kBackspace) + Session.SpaceChar + Text(1, kBackspace));
-      ServiceCarrierLost();
-    }
+    if (Session.LocalMode == 0)
+      SendToCaller(Text(1, kBackspace) + Session.SpaceChar + Text(1, kBackspace));
   }
 
   void RecallLine() {
@@ -221,6 +235,8 @@ void GetInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoRe
   HalfMinuteRefresh refresh;
   std::int64_t presentedAt = TheClock().MonotonicMs();
   bool callerOwed = false;  // a byte waited beside the last pass's local key
+  // The caller's cursor keys and other escape sequences never become text.
+  CallerKeyFilter callerKeys;
 
   for (;;) {
     CheckTimeouts(Session.LastActivity);
@@ -234,16 +250,23 @@ void GetInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoRe
     std::optional<std::uint16_t> key;
     if (!callerOwed) key = ReadLocalKey();
     int remote = kNoByte;
+    std::optional<CallerArrow> arrow;
+    bool tookByte = false;
     if (!key && Session.LocalMode == 0) {
       Int16 byte = ComReadByte();
-      if (byte != 0) remote = byte;
+      tookByte = byte != 0;
+      const CallerKey got = tookByte ? callerKeys.Take(static_cast<std::uint8_t>(byte))
+                                     : CallerKey{CallerKey::Kind::kNothing};
+      if (got.kind == CallerKey::Kind::kByte) remote = got.byte;
+      if (got.kind == CallerKey::Kind::kArrow) arrow = got.arrow;
     }
     callerOwed = key && Session.LocalMode == 0 && ComCharReady() == 1;
     Text localKey = key ? LocalKeyText(*key) : Text();
 
-    const char* gameWord = remote != kNoByte && Session.GameKeys == 1
-                               ? GameWordOf(static_cast<unsigned char>(remote))
-                               : nullptr;
+    const char* gameWord = nullptr;
+    if (Session.GameKeys == 1 && remote != kNoByte)
+      gameWord = GameWordOf(static_cast<unsigned char>(remote));
+    if (Session.GameKeys == 1 && arrow) gameWord = GameWordOf(*arrow);
     if (gameWord) {
       Session.InputText = gameWord;
       Finish(editor);
@@ -281,7 +304,7 @@ void GetInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoRe
       Session.InputText = "-1";
       return;
     }
-    if (remote == kNoByte && !key) {
+    if (!tookByte && !key) {
       WaitForNextEvent();
       presentedAt = TheClock().MonotonicMs();
     } else if (TheClock().MonotonicMs() - presentedAt >= kPresentEveryMs) {
