@@ -71,7 +71,8 @@ RunFigures RunOnce(const fs::path& dir, const std::vector<std::string>& args) {
 }
 
 void ShortListRuns(const std::string& door, int runs) {
-  fs::path dir = MakeSession(1000);
+  const fs::path dir = MakeSession(1000);
+  const bench::RemovedAtEnd removeDir(dir);
   std::vector<double> doorTimes, trueTimes, ratios;
   long peakKb = 0;
   for (int i = 0; i < runs; ++i) {
@@ -87,7 +88,6 @@ void ShortListRuns(const std::string& door, int runs) {
   std::printf("  /bin/true median %8.1f us\n", bench::Median(trueTimes) * 1e6);
   std::printf("  median ratio shunner / true: %.2f (goal: 2 or less)\n", bench::Median(ratios));
   std::printf("  peak resident memory of shunner: %ld KB (goal: under 4096 KB)\n", peakKb);
-  fs::remove_all(dir);
 }
 
 // The door against one plain read of its list, alternately, with the ratio taken in each run.
@@ -108,17 +108,19 @@ void AgainstCat(const std::string& door, const fs::path& dir, int runs, const st
   bench::PrintSpread("cat shunner.lst", readTimes, 1e3, "ms");
   bench::PrintSpread("ratio shunner / cat", ratios, 1, "  (goal: 2 or less)");
   std::printf("  peak resident memory of shunner: %ld KB\n", peakKb);
-  fs::remove_all(dir);
 }
 
 void LongListRuns(const std::string& door, int runs) {
-  for (const char* caller : {"Good Caller", "Unwanted Caller"})
-    AgainstCat(door, MakeSession(1000000, caller), runs,
-               "good-user run, 1,000,000 names, caller " + std::string(caller));
+  for (const char* caller : {"Good Caller", "Unwanted Caller"}) {
+    const fs::path dir = MakeSession(1000000, caller);
+    const bench::RemovedAtEnd removeDir(dir);
+    AgainstCat(door, dir, runs, "good-user run, 1,000,000 names, caller " + std::string(caller));
+  }
 }
 
 void HugeLineRuns(const std::string& door, int runs) {
-  fs::path dir = MakeSession(0);
+  const fs::path dir = MakeSession(0);
+  const bench::RemovedAtEnd removeDir(dir);
   WriteHugeLine(dir / "shunner.lst", kHugeLineBytes);
   AgainstCat(door, dir, runs, "good-user run, a list of one line of 1 GiB");
 }

@@ -49,6 +49,7 @@ void PrintLatency(const char* label, const std::vector<double>& seconds) {
 
 void MeasureKeystrokes(const std::string& door, int keystrokes) {
   const bench::fs::path dir = bench::MakeShowFileSession(PagedFile(keystrokes));
+  const bench::RemovedAtEnd removeDir(dir);
   bench::Child doorChild = bench::Start(dir, {door, "door.cfg"});
   bench::Child echoChild = bench::Start(dir, {"/bin/cat"}, bench::CallerOn::kStandardIo);
   bench::CallerSide doorCaller(doorChild.caller), echoCaller(echoChild.caller);
@@ -64,7 +65,6 @@ void MeasureKeystrokes(const std::string& door, int keystrokes) {
   bench::Reap(doorChild);
   shutdown(echoChild.caller, SHUT_WR);  // cat ends at the end of its input
   bench::Reap(echoChild);
-  bench::fs::remove_all(dir);
 
   std::printf("keystroke to answer on a socket, %d keystrokes each, in turns:\n", keystrokes);
   PrintLatency("shunner page", doorTimes);

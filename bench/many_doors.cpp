@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -24,6 +25,7 @@ constexpr const char* kScreen = "Go away.\r\nThe sysop does not want you here.\r
 
 struct WaitingDoor {
   bench::fs::path dir;
+  std::optional<bench::RemovedAtEnd> removeDir;
   bench::Child child;
   std::unique_ptr<bench::CallerSide> caller;
 };
@@ -49,6 +51,7 @@ void MeasureDoors(const std::string& door, int count, int seconds) {
   std::vector<WaitingDoor> doors(static_cast<std::size_t>(count));
   for (WaitingDoor& d : doors) {
     d.dir = bench::MakeShowFileSession(kScreen);
+    d.removeDir.emplace(d.dir);
     d.child = bench::Start(d.dir, {door, "door.cfg"});
     d.caller = std::make_unique<bench::CallerSide>(d.child.caller);
   }
@@ -75,7 +78,6 @@ void MeasureDoors(const std::string& door, int count, int seconds) {
   for (WaitingDoor& d : doors) {
     d.caller->Type("\r");
     bench::Reap(d.child);
-    bench::fs::remove_all(d.dir);
   }
 
   double allKb = 0, allPrivateKb = 0;

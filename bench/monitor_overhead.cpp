@@ -131,6 +131,7 @@ Delivery Deliver(const bench::fs::path& dir, const std::string& door, const RunD
 void MeasureThroughput(const std::string& door, const RunDirectory& run, int runs) {
   const std::string art = bench::AnsiArt(kFileBytes);
   const bench::fs::path dir = bench::MakeShowFileSession(art);
+  const bench::RemovedAtEnd removeDir(dir);
   std::vector<double> without, with, speedRatios;
   int attachedBefore = 0;
   for (int i = 0; i < runs; ++i) {
@@ -141,7 +142,6 @@ void MeasureThroughput(const std::string& door, const RunDirectory& run, int run
     speedRatios.push_back(plain.seconds / watched.seconds);
     attachedBefore += watched.attachedBefore ? 1 : 0;
   }
-  bench::fs::remove_all(dir);
   std::printf(
       "ANSI file of %.1f MB as one block, %d runs each, from the door's start to the"
       "\ncaller's last byte of the file:\n",
@@ -177,6 +177,7 @@ void MeasureWait(pid_t pid, int seconds, const char* label) {
 
 void MeasureIdle(const std::string& door, const RunDirectory& run, int seconds) {
   const bench::fs::path dir = bench::MakeShowFileSession("Go away.\r\nAnd stay away.\r\n");
+  const bench::RemovedAtEnd removeDir(dir);
   AttachedMonitor watcher(run.Socket());
   bench::Child child = bench::Start(dir, {door, "door.cfg"});
   bench::CallerSide caller(child.caller);
@@ -189,7 +190,6 @@ void MeasureIdle(const std::string& door, const RunDirectory& run, int seconds) 
   MeasureWait(child.pid, seconds, "the same door after the monitor left");
   caller.Type("\r");
   bench::Reap(child);
-  bench::fs::remove_all(dir);
 }
 
 }  // namespace

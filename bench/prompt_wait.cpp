@@ -20,6 +20,7 @@ constexpr const char* kScreen = "Go away.\r\nThe sysop does not want you here.\r
 
 void MeasureWait(const std::string& door, int seconds) {
   const bench::fs::path dir = bench::MakeShowFileSession(kScreen);
+  const bench::RemovedAtEnd removeDir(dir);
   bench::Child child = bench::Start(dir, {door, "door.cfg"});
   bench::CallerSide caller(child.caller);
   caller.WaitFor(bench::kPressEnterEnd);
@@ -38,7 +39,6 @@ void MeasureWait(const std::string& door, int seconds) {
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   caller.Type("\r");
   bench::Reap(child);
-  bench::fs::remove_all(dir);
 
   const double cpu = last.cpuSeconds - first.cpuSeconds;
   const long wakeUps = last.wakeUps - first.wakeUps;

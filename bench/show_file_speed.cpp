@@ -74,6 +74,7 @@ void MeasureShowFile(const std::string& door, int runs) {
   const std::string art = bench::AnsiArt(kFileBytes);
   const bench::fs::path bigDir = bench::MakeShowFileSession(art);
   const bench::fs::path oneLineDir = bench::MakeShowFileSession(bench::AnsiArt(1));
+  const bench::RemovedAtEnd removeBig(bigDir), removeOneLine(oneLineDir);
   Times whole, oneLine;
   Pair big;
   for (int run = 0; run < runs; ++run) {
@@ -82,8 +83,6 @@ void MeasureShowFile(const std::string& door, int runs) {
     whole.Add(big.door.seconds, big.cat.seconds);
     oneLine.Add(small.door.seconds, small.cat.seconds);
   }
-  bench::fs::remove_all(bigDir);
-  bench::fs::remove_all(oneLineDir);
   // Against the median of the one-line runs: a start-up slowed by the shared machine in one run
   // then changes one figure, not the difference of two.
   Times added;

@@ -69,6 +69,11 @@ void WriteFile(const fs::path& path, const std::string& contents) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+RemovedAtEnd::~RemovedAtEnd() {
+  std::error_code ignored;
+  fs::remove_all(dir_, ignored);
+}
+
 fs::path MakeSessionDir(const std::string& caller, const std::string& settings) {
   std::string pattern = (fs::temp_directory_path() / "shunner-bench-XXXXXX").string();
   if (!mkdtemp(pattern.data())) Fail("mkdtemp");

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -29,6 +30,19 @@ struct Options {
 Options ParseOptions(int argc, char** argv);
 
 void WriteFile(const fs::path& path, const std::string& contents);
+
+// Removes a scratch directory with all it holds when the scope ends, so that a run that fails
+// leaves nothing behind (some hold a list of a gigabyte).
+class RemovedAtEnd {
+ public:
+  explicit RemovedAtEnd(fs::path dir) : dir_(std::move(dir)) {}
+  ~RemovedAtEnd();
+  RemovedAtEnd(const RemovedAtEnd&) = delete;
+  RemovedAtEnd& operator=(const RemovedAtEnd&) = delete;
+
+ private:
+  fs::path dir_;
+};
 
 // A scratch directory holding door.cfg, a DOOR.SYS for `caller` (60 minutes left) and the door's
 // sysop.cfg with `settings`.
