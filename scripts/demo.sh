@@ -2,11 +2,12 @@
 # Builds the door and runs it locally on the shipped samples: a scratch copy of shunner/sample,
 # "shunner LOCAL" on this terminal. The sample list names SYSOP, so the local run locks the sysop
 # out: the status line and the fake modem error show, and the last screen stays.
+# LINTEL_JOBS sets the parallel jobs of the build (default: one per processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build >/dev/null
-cmake --build build -j"$(nproc)" --target shunner
+cmake --build build -j"${LINTEL_JOBS:-$(nproc)}" --target shunner
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/shunner-demo-XXXXXX")
 cp shunner/sample/* "$scratch"/
 door="$PWD/build/shunner/shunner"
