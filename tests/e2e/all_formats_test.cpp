@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "lintel/clock.h"
 #include "lintel/files.h"
 #include "shunner_process.h"
+#include "terminal_settings.h"
 
 namespace lintel::testing {
 namespace {
@@ -56,7 +58,9 @@ class AllFormatsEndToEnd : public ::testing::Test {
   // Runs the door on the drop file named by `dropPath`; the caller `userName` is logged as a
   // good user and the door ends with exit code 0.
   void RunGoodUser(const std::string& dropPath, const std::string& userName,
-                   const Lines& extraConfig = {}, const std::vector<std::string>& unsetEnv = {}) {
+                   const Lines& extraConfig = {}, const std::vector<std::string>& unsetEnv = {},
+                   CallerLink link = CallerLink::kDescriptor3,
+                   const std::map<std::string, std::string>& env = {}) {
     Lines config = {dropPath, "Lintel Test BBS", "Sam", "Sysop"};
     config.insert(config.end(), extraConfig.begin(), extraConfig.end());
     Put("door.cfg", config);
@@ -66,6 +70,8 @@ class AllFormatsEndToEnd : public ::testing::Test {
     run.directory = dir.path();
     run.args = {"door.cfg"};
     run.unset = unsetEnv;
+    run.link = link;
+    run.env = env;
     outcome = RunDoorProcess(run);
     ASSERT_FALSE(outcome.timedOut) << outcome.diagnostics;
     EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
@@ -239,6 +245,22 @@ TEST_F(AllFormatsEndToEnd, Door32SysNamesTheCallersSocketAndIsLeftUntouched) {
   EXPECT_TRUE(outcome.callerSawEnd);
   EXPECT_EQ(dir.Read("door32.sys"), door32);
   EXPECT_EQ(outcome.filesWritten.count("door32.sys"), 0u);
+}
+
+// DOOR32.SYS naming descriptor 1, as Mystic on Linux writes it, with the caller's terminal on the
+// door's standard input and output and neither LINTEL_LINK nor LINTEL_CONSOLE set: the door took
+// that terminal for the sysop's before it read the drop file, and gives it back once the drop
+// file names it as the caller's link. The sysop's screen (the status line about the caller,
+// notices meant for the sysop only) is never drawn there; the caller ends on the cleared screen,
+// the terminal with its settings back.
+TEST_F(AllFormatsEndToEnd, Door32SysNamingStandardOutputKeepsTheSysopScreenOffTheCallersTerminal) {
+  Put("door32.sys", "2\n1\n38400\nMystic BBS\n7\nJoe Caller\nJOE\n30\n55\n1\n1\n");
+  RunGoodUser("DOOR32.SYS", "Joe Caller", {}, {"LINTEL_LINK", "LINTEL_CONSOLE"},
+              CallerLink::kTerminal, {{"TERM", "xterm"}});
+  EXPECT_EQ(outcome.callerReceived.find("Joe Caller"), std::string::npos) << outcome.callerReceived;
+  EXPECT_EQ(outcome.callerReceived.find("HOME=Help"), std::string::npos);
+  EXPECT_TRUE(outcome.callerReceived.ends_with("\x1b[1;37;40m\x1b[2J\x1b[H"));
+  EXPECT_TRUE(SameTerminalSettings(outcome.terminalBefore, outcome.terminalAfter));
 }
 
 }  // namespace

@@ -58,6 +58,9 @@ void RunSysopShell();
 // Chooses the sysop's terminal (LINTEL_CONSOLE, or standard input and output when they are a
 // terminal that is not the caller's link) and starts drawing on it; headless otherwise.
 void OpenSysopConsole();
+// Goes headless when the sysop's terminal is the door's standard input and output and the drop
+// file has since named them as the caller's link.
+void LeaveTheCallersTerminal();
 // Restores the sysop's terminal, leaving the door's last screen visible on it, and closes the
 // node monitor's socket.
 void CloseSysopConsole();

@@ -156,6 +156,7 @@ void ReadConfigurationAndDropFile(const Text& path) {
   if (!format) StopWithUnknownDropFile();
   if (format->type == kGtUserBbs) ReadGtUserPortAndNode();
   ReadDropFile(*format);
+  LeaveTheCallersTerminal();
 }
 
 void DeriveFirstNameAndMode() {

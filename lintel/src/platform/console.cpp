@@ -40,6 +40,8 @@ struct Console {
   bool keyFromMonitor = false;
   // The renderer and keyboard are the sysop's terminal, opened by OpenSysopConsole.
   bool terminalOpen = false;
+  // That terminal is the door's standard input and output.
+  bool onOwnTerminal = false;
 
   // Puts the terminal back at program end, when nothing closed it before.
   ~Console() { Close(); }
@@ -72,6 +74,7 @@ struct Console {
     if (!terminalOpen) return;
     Present();
     Install(nullptr, nullptr, false);
+    onOwnTerminal = false;
   }
 };
 
@@ -183,7 +186,16 @@ void OpenSysopConsole() {
   std::optional<TerminalConsole> terminal = OpenTerminalConsole(*device);
   if (!terminal) return;
   console.Install(std::move(terminal->renderer), std::move(terminal->keyboard), true);
+  console.onOwnTerminal = device->empty();
   console.Present();
+}
+
+// The console opens before the drop file is read, and a DOOR32.SYS may name standard input or
+// output as the caller's link: then the terminal is the caller's, and nothing meant for the sysop
+// may be drawn on it, nor the caller's keys be taken for the sysop's.
+void LeaveTheCallersTerminal() {
+  Console& console = TheConsole();
+  if (console.onOwnTerminal && LinkUsesStdio()) console.Close();
 }
 
 // The monitors are sent the last screen as well, as far as their sockets take it at once.
