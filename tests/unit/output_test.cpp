@@ -62,6 +62,18 @@ TEST_F(ShowTextTest, SendsWhatEachKindOfCallerTakes) {
   }
 }
 
+// Code page 437's upper half (accented letters, box drawing, blocks) goes out as it is and
+// stands on the caller's screen as typed, one cell a character.
+TEST_F(ShowTextTest, TheCallerSeesCodePage437CharactersAsSent) {
+  const Text text = "J\x81rgen \xC4\xCD\xB0\xDB\x9B\xFE|";
+  Session.RawText = 1;
+  Show(text, 5, 10);
+  testing::CallerScreen caller;
+  caller.Feed(line->sent);
+  EXPECT_EQ(caller.Row(5), Text(9, ' ') + text);
+  EXPECT_EQ(caller.CursorCol(), 10 + static_cast<int>(text.size()));
+}
+
 TEST_F(ShowTextTest, TheCallerSeesTheTextInItsColoursAtThePosition) {
   Show("Say @hi@!", 5, 10);
   testing::CallerScreen caller;
