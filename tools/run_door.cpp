@@ -6,6 +6,7 @@
 #include <getopt.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,9 +15,11 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "caller_screen.h"
 #include "door_process.h"
+#include "platform/cp437.h"
 
 namespace {
 
@@ -176,10 +179,31 @@ Command Parse(int argc, char** argv) {
   return command;
 }
 
-void Report(const Command& command, const DoorOutcome& outcome) {
-  CallerScreen screen;
+// Whether the door speaks UTF-8 to its caller: LINTEL_CHARSET=utf8 given with -e, or inherited.
+bool CallerGetsUtf8(const Command& command) {
+  const auto given = command.run.env.find("LINTEL_CHARSET");
+  if (given != command.run.env.end()) return given->second == "utf8";
+  const char* inherited = std::getenv("LINTEL_CHARSET");
+  return inherited != nullptr && std::string_view(inherited) == "utf8";
+}
+
+// The caller's screen in UTF-8 for the terminal the report is read on: code page 437 as the
+// characters a PC shows for it.
+std::string CallerScreenText(const Command& command, const DoorOutcome& outcome) {
+  const bool utf8 = CallerGetsUtf8(command);
+  CallerScreen screen(25, 80, utf8);
   screen.Feed(outcome.callerReceived);
-  std::cout << "--- the caller's screen\n" << screen.Text() << "\n";
+  if (utf8) return screen.Text();
+  std::string text;
+  for (char byte : screen.Text()) {
+    const auto code = static_cast<std::uint8_t>(byte);
+    text += code < 0x80 ? std::string(1, byte) : lintel::Cp437ToUtf8(code);
+  }
+  return text;
+}
+
+void Report(const Command& command, const DoorOutcome& outcome) {
+  std::cout << "--- the caller's screen\n" << CallerScreenText(command, outcome) << "\n";
   if (outcome.timedOut)
     std::cout << "--- stopped after " << command.run.timeout.count() << " s\n";
   else if (outcome.signal != 0)
