@@ -2,7 +2,8 @@
 // maximum length, the rest is what the caller types (a CR is typed after it, so every input
 // ends). Whatever comes, GetInput returns, its text never holds a control byte, a byte above 127
 // that was not allowed or more than 32767 characters, the cursors stay on the screen, and when
-// nothing was erased or cut off the text is exactly the printable bytes typed before the first CR.
+// nothing was erased or cut off and no escape sequence typed, the text is exactly the printable
+// bytes typed before the first CR.
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -95,9 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PropertyBroken("a cursor left the screen", input);
   bool unlimited = maxLength == 0 && autoReturn == 1;
   Text expected = PrintableBeforeReturn(typed, Session.AllowHighAscii != 0);
-  // BS and DEL both erase.
+  // BS and DEL both erase; an ESC may open a sequence that is left out.
   if (unlimited && !gameWord && Session.GameKeys == 0 &&
-      typed.find_first_of("\b\x7f") == std::string::npos && expected.size() <= 32767 &&
+      typed.find_first_of("\b\x7f\x1b") == std::string::npos && expected.size() <= 32767 &&
       text != expected)
     PropertyBroken("the text is not what was typed", input);
   ComClose();
