@@ -6,7 +6,6 @@
 #include <getopt.h>
 
 #include <cctype>
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +18,7 @@
 
 #include "caller_screen.h"
 #include "door_process.h"
-#include "platform/cp437.h"
+#include "platform/utf8_codec.h"
 
 namespace {
 
@@ -193,13 +192,7 @@ std::string CallerScreenText(const Command& command, const DoorOutcome& outcome)
   const bool utf8 = CallerGetsUtf8(command);
   CallerScreen screen(25, 80, utf8);
   screen.Feed(outcome.callerReceived);
-  if (utf8) return screen.Text();
-  std::string text;
-  for (char byte : screen.Text()) {
-    const auto code = static_cast<std::uint8_t>(byte);
-    text += code < 0x80 ? std::string(1, byte) : lintel::Cp437ToUtf8(code);
-  }
-  return text;
+  return utf8 ? screen.Text() : lintel::Utf8Encode(screen.Text());
 }
 
 void Report(const Command& command, const DoorOutcome& outcome) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/cp437.h"
+#include "platform/utf8_codec.h"
 
 namespace lintel::testing {
 
@@ -89,15 +90,7 @@ void CallerScreen::Feed(std::string_view bytes) {
     vterm_input_write(vt_, bytes.data(), bytes.size());
     return;
   }
-  std::string characters;
-  characters.reserve(bytes.size());
-  for (char byte : bytes) {
-    const auto code = static_cast<std::uint8_t>(byte);
-    if (code < 0x80)
-      characters += byte;
-    else
-      characters += Cp437ToUtf8(code);
-  }
+  const std::string characters = Utf8Encode(bytes);
   vterm_input_write(vt_, characters.data(), characters.size());
 }
 
