@@ -2,7 +2,8 @@
 # Installs a build into a scratch prefix through DESTDIR, then builds door projects from outside
 # the tree against what was installed, as door authors build them, and runs their tests:
 #   scripts/install-check.sh [BUILD_DIR]    (default build/; scripts/test.sh runs it)
-# Each installed header is compiled on its own. Each project of cmake_projects is configured
+# Each installed header is compiled on its own, and every relative link of the installed
+# documents must lead to something installed. Each project of cmake_projects is configured
 # with find_package(Lintel) from the staged prefix and its ctest run, and built again with Lintel
 # inside it (add_subdirectory of this tree); the hello door is also compiled by a plain g++
 # command from `pkg-config --cflags --libs lintel` and run once through the installed
@@ -31,10 +32,26 @@ for header in "$installed"/include/lintel/*.h "$installed"/include/lintel/testin
     { echo "installed header ${header#"$installed"/} does not compile on its own"; exit 1; }
 done
 
+# Every relative link of the installed documents names a file or directory that was installed.
+echo "== installed documents' links"
+docs=$installed/share/doc/lintel
+broken=0
+while IFS= read -r document; do
+  while IFS= read -r target; do
+    [ -e "$(dirname "$document")/$target" ] ||
+      { echo "${document#"$docs"/} links to $target, which was not installed"; broken=1; }
+  done < <(grep -o '](\([^)]*\))' "$document" | sed 's/^](//; s/)$//; s/#.*//' |
+    grep -v -e '^[a-z]*:' -e '^$' | sort -u)
+done < <(find "$docs" -name '*.md')
+[ "$broken" -eq 0 ] || exit 1
+
 for project in "${cmake_projects[@]}"; do
   name=$(basename "$project")
-  echo "== out-of-tree CMake build: $project"
-  cmake -S "$top/$project" -B "$scratch/$name" -DCMAKE_PREFIX_PATH="$installed" >/dev/null
+  source=$top/$project label=$project
+  # The example door as installed with the documents, which must build as it stands there.
+  [ -d "$docs/$project" ] && source=$docs/$project label="$project (as installed)"
+  echo "== out-of-tree CMake build: $label"
+  cmake -S "$source" -B "$scratch/$name" -DCMAKE_PREFIX_PATH="$installed" >/dev/null
   cmake --build "$scratch/$name" -j"$jobs"
   ctest --test-dir "$scratch/$name" --output-on-failure </dev/null
 done

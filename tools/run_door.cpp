@@ -14,9 +14,11 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "caller_screen.h"
 #include "door_process.h"
+#include "platform/utf8_codec.h"
 
 namespace {
 
@@ -176,10 +178,25 @@ Command Parse(int argc, char** argv) {
   return command;
 }
 
-void Report(const Command& command, const DoorOutcome& outcome) {
-  CallerScreen screen;
+// Whether the door speaks UTF-8 to its caller: LINTEL_CHARSET=utf8 given with -e, or inherited.
+bool CallerGetsUtf8(const Command& command) {
+  const auto given = command.run.env.find("LINTEL_CHARSET");
+  if (given != command.run.env.end()) return given->second == "utf8";
+  const char* inherited = std::getenv("LINTEL_CHARSET");
+  return inherited != nullptr && std::string_view(inherited) == "utf8";
+}
+
+// The caller's screen in UTF-8 for the terminal the report is read on: code page 437 as the
+// characters a PC shows for it.
+std::string CallerScreenText(const Command& command, const DoorOutcome& outcome) {
+  const bool utf8 = CallerGetsUtf8(command);
+  CallerScreen screen(25, 80, utf8);
   screen.Feed(outcome.callerReceived);
-  std::cout << "--- the caller's screen\n" << screen.Text() << "\n";
+  return utf8 ? screen.Text() : lintel::Utf8Encode(screen.Text());
+}
+
+void Report(const Command& command, const DoorOutcome& outcome) {
+  std::cout << "--- the caller's screen\n" << CallerScreenText(command, outcome) << "\n";
   if (outcome.timedOut)
     std::cout << "--- stopped after " << command.run.timeout.count() << " s\n";
   else if (outcome.signal != 0)

@@ -100,6 +100,21 @@ TEST_F(RunDoorToolTest, TypesTheKeysOnceTheTextHasAppeared) {
   EXPECT_EQ(run.output.find("waited in vain"), std::string::npos) << run.output;
 }
 
+// The caller's screen is printed in UTF-8, with the characters a PC shows for code page 437,
+// both when the door sends code page 437 and when it speaks UTF-8 to its caller.
+TEST_F(RunDoorToolTest, PrintsTheCallersScreenInUtf8) {
+  for (const char* charset : {"cp437", "utf8"}) {
+    SCOPED_TRACE(charset);
+    WriteSample("Lamer Larry", "C,WARN.TXT\r\n");
+    dir.Write("WARN.TXT", "M\x81nchen \xC4\xC4 \xDB\r\n");
+    ToolRun run = Run({"-e", std::string("LINTEL_CHARSET=") + charset, "-w",
+                       "Press <ENTER> to Continue", "-k", "\\r", "-s", "20"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("M\u00fcnchen \u2500\u2500 \u2588\n"), std::string::npos)
+        << run.output;
+  }
+}
+
 // A wait that never ends stops the door after the seconds given, and says which text it
 // waited for.
 TEST_F(RunDoorToolTest, SaysWhatItWaitedForInVain) {

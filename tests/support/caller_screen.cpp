@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include "platform/cp437.h"
+#include "platform/utf8_codec.h"
+
 namespace lintel::testing {
 
 namespace {
@@ -48,7 +51,9 @@ CallerScreen::CallerScreen(int rows, int cols, bool utf8)
       utf8_(utf8),
       written_(static_cast<std::size_t>(rows * cols), false) {
   vt_ = vterm_new(rows, cols);
-  vterm_set_utf8(vt_, utf8 ? 1 : 0);
+  // A caller's bytes 128-255 are code page 437 characters, not 8-bit controls: they reach the
+  // terminal as the characters a PC shows for them (Feed), and Row gives back their codes.
+  vterm_set_utf8(vt_, 1);
   screen_ = vterm_obtain_screen(vt_);
   static VTermScreenCallbacks callbacks{};
   callbacks.bell = &CallerScreen::OnBell;
@@ -81,7 +86,12 @@ void CallerScreen::MarkWritten(int startRow, int endRow, int startCol, int endCo
 }
 
 void CallerScreen::Feed(std::string_view bytes) {
-  vterm_input_write(vt_, bytes.data(), bytes.size());
+  if (utf8_) {
+    vterm_input_write(vt_, bytes.data(), bytes.size());
+    return;
+  }
+  const std::string characters = Utf8Encode(bytes);
+  vterm_input_write(vt_, characters.data(), characters.size());
 }
 
 std::string CallerScreen::CellText(int row, int col) const {
@@ -91,7 +101,7 @@ std::string CallerScreen::CellText(int row, int col) const {
   if (utf8_)
     AppendUtf8(text, ch);
   else
-    text += static_cast<char>(ch);
+    text += static_cast<char>(Cp437FromUnicode(ch).value_or('?'));
   return text;
 }
 

@@ -62,6 +62,18 @@ TEST_F(ShowTextTest, SendsWhatEachKindOfCallerTakes) {
   }
 }
 
+// Code page 437's upper half (accented letters, box drawing, blocks) goes out as it is and
+// stands on the caller's screen as typed, one cell a character.
+TEST_F(ShowTextTest, TheCallerSeesCodePage437CharactersAsSent) {
+  const Text text = "J\x81rgen \xC4\xCD\xB0\xDB\x9B\xFE|";
+  Session.RawText = 1;
+  Show(text, 5, 10);
+  testing::CallerScreen caller;
+  caller.Feed(line->sent);
+  EXPECT_EQ(caller.Row(5), Text(9, ' ') + text);
+  EXPECT_EQ(caller.CursorCol(), 10 + static_cast<int>(text.size()));
+}
+
 TEST_F(ShowTextTest, TheCallerSeesTheTextInItsColoursAtThePosition) {
   Show("Say @hi@!", 5, 10);
   testing::CallerScreen caller;
@@ -241,16 +253,41 @@ TEST_F(NewLinesTest, EachBreakSendsCrLfAndMovesDownARow) {
   EXPECT_EQ(Session.CursorCol, 1);
 }
 
-TEST_F(NewLinesTest, AtTheBottomRowEachBreakSendsCrLfTwice) {
+TEST_F(NewLinesTest, AtTheBottomRowABreakScrollsTheCallersScreenFromItsLastRow) {
   Session.CursorRow = 22;
   NewLines(2);
-  EXPECT_EQ(line->sent, "\r\n\r\n\r\n");
+  EXPECT_EQ(line->sent, "\r\n\r\n" + E("[255B") + "\r\n");
   EXPECT_EQ(Session.CursorRow, 23);
   line->sent.clear();
   Session.InputText = "\r";
   NewLines(1);
   EXPECT_EQ(line->sent, "\r\n");
   EXPECT_EQ(Session.CursorRow, 23);
+}
+
+// Lines written past the bottom row scroll up on the caller's screen as on the local one, one
+// after the other, whatever the height of the caller's terminal; a plain caller's lines follow
+// each other with no blank line between them.
+TEST_F(NewLinesTest, LinesPastTheBottomRowFollowEachOtherOnTheCallersScreen) {
+  struct HeightCase {
+    Int16 ansiOn;
+    int rows;
+  };
+  for (const HeightCase c :
+       {HeightCase{kOn, 24}, HeightCase{kOn, 25}, HeightCase{kOn, 50}, HeightCase{kOff, 25}}) {
+    line->sent.clear();
+    Session.AnsiOn = c.ansiOn;
+    Session.CursorRow = 1;
+    for (int i = 1; i <= 30; ++i) ShowText("line " + std::to_string(i), 7, 0, 0, 0, 0, 0, 1, 0, 0);
+    ShowText("last", 7, 0, 0, 0, 0, 0, 0, 0, 0);
+    testing::CallerScreen caller(c.rows, 80);
+    caller.Feed(line->sent);
+    const int last = c.ansiOn == kOn ? 23 : c.rows;  // where the last line stands
+    for (int i = 0; i < 8; ++i) {
+      EXPECT_EQ(caller.Row(last - i), i == 0 ? "last" : "line " + std::to_string(31 - i))
+          << c.rows << " rows, AnsiOn " << c.ansiOn << ", row " << last - i;
+    }
+  }
 }
 
 TEST_F(NewLinesTest, ACountBelowOneChangesNothing) {

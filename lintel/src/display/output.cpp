@@ -18,6 +18,8 @@ namespace {
 constexpr Int16 kLastRow = 23;
 constexpr Int16 kLastCol = 80;
 constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kScrollFromLastRow =
+    "\x1b[255B\r\n";  // down to the last row, a line end
 constexpr char kBell = 7;
 constexpr char kShiftOut = 14;  // ends an ANSI music string
 
@@ -86,7 +88,12 @@ void NewLines(Int16 n) {
     if (Session.ScreenOn == kOn) Screen().LineEnd();
     if (Session.CursorRow >= kLastRow) {
       Session.CursorRow = kLastRow;
-      if (Session.InputText != "\r" && Session.LocalMode == 0) SendToCaller(kCrLf);
+      // The local text area has scrolled. The caller's terminal has a row or more below row 23,
+      // however many: a line end on its last row scrolls it by one line too, so the next text
+      // placed on row 23 stands below this one. A plain caller's lines simply follow each other.
+      if (Session.InputText != "\r" && Session.LocalMode == 0 && Session.AnsiOn == kOn) {
+        SendToCaller(kScrollFromLastRow);
+      }
     } else {
       Session.CursorRow = static_cast<Int16>(Session.CursorRow + 1);
     }
