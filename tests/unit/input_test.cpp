@@ -140,6 +140,26 @@ TEST_F(InputTest, HighBytesAreDroppedUnlessAllowed) {
   EXPECT_EQ(Session.InputText, "a\xc8");
 }
 
+// A NUL is a byte the caller sent, not the absence of one: it costs no wait (a line that came
+// whole is not held up, nor timed out, by the NULs in it) and breaks off an escape sequence as
+// any control byte does.
+TEST_F(InputTest, NulBytesAreTakenAtOnce) {
+  struct Case {
+    std::string typed;
+    std::string text;
+  } cases[] = {
+      {std::string("a\0\0\0b\r", 7), "ab"},
+      {std::string("\x1b[1\0x\r", 7), "x"},
+  };
+  for (const Case& c : cases) {
+    const int waits = clock.Waits();
+    CallerTypes(c.typed);
+    GetInput(0, 2, 10, 0, 1, "", 0, 0, 1);
+    EXPECT_EQ(Session.InputText, c.text) << c.text;
+    EXPECT_EQ(clock.Waits(), waits) << c.text;
+  }
+}
+
 // Most terminals send DEL for the Backspace key: it erases like BS, on the caller's screen too.
 TEST_F(InputTest, DelErasesLikeBackspace) {
   std::string echoed[2];

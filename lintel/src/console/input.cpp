@@ -253,8 +253,9 @@ void GetInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoRe
     std::optional<CallerArrow> arrow;
     bool tookByte = false;
     if (!key && Session.LocalMode == 0) {
-      Int16 byte = ComReadByte();
-      tookByte = byte != 0;
+      // ComReadByte gives 0 both for a NUL and for no byte: the caller's NUL is a byte too.
+      tookByte = ComCharReady() == 1;
+      Int16 byte = tookByte ? ComReadByte() : Int16{0};
       const CallerKey got = tookByte ? callerKeys.Take(static_cast<std::uint8_t>(byte))
                                      : CallerKey{CallerKey::Kind::kNothing};
       if (got.kind == CallerKey::Kind::kByte) remote = got.byte;
