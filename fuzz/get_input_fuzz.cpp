@@ -294,9 +294,10 @@ void CheckAfter(const Call& call, std::string_view input) {
 }
 
 // Rows 1-23 of the local screen against the caller's terminal, where the local cell holds a
-// printable ASCII character or a blank.
+// printable ASCII character or a blank. The terminal has 24 rows: a line break on row 23 reaches
+// the caller as two, which scroll such a terminal by one line, as the local text area scrolls.
 void CheckScreensAgree(std::string_view input) {
-  testing::CallerScreen caller;
+  testing::CallerScreen caller(24, 80);
   caller.Feed(script->sentToCaller);
   for (int row = 1; row <= 23; ++row) {
     std::string shown = caller.Row(row);
