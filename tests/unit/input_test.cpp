@@ -160,6 +160,18 @@ TEST_F(InputTest, NulBytesAreTakenAtOnce) {
   }
 }
 
+// A key whose bytes the end of an input cut in two (here the sysop's Enter, between the caller's
+// ESC and the rest) is finished by the next input: its "[A" is never typed.
+TEST_F(InputTest, AnEscapeSequenceGoesOnIntoTheNextInput) {
+  CallerTypes("\x1b");
+  CallerTypesAfter(1500, "[Ay");
+  clock.After(1000, [this] { keys->push_back(13); });
+  ReadLine();
+  EXPECT_EQ(Session.InputText, "");
+  ReadLine(1);
+  EXPECT_EQ(Session.InputText, "y");
+}
+
 // Most terminals send DEL for the Backspace key: it erases like BS, on the caller's screen too.
 TEST_F(InputTest, DelErasesLikeBackspace) {
   std::string echoed[2];

@@ -236,7 +236,7 @@ void GetInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoRe
   std::int64_t presentedAt = TheClock().MonotonicMs();
   bool callerOwed = false;  // a byte waited beside the last pass's local key
   // The caller's cursor keys and other escape sequences never become text.
-  CallerKeyFilter callerKeys;
+  CallerKeyFilter& callerKeys = LinkKeys();
 
   for (;;) {
     CheckTimeouts(Session.LastActivity);
