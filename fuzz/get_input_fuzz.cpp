@@ -296,7 +296,11 @@ void CheckAfter(const Call& call, std::string_view input) {
 // Rows 1-23 of the local screen against the caller's terminal, where the local cell holds a
 // printable ASCII character or a blank. The terminal has 24 rows: a line break on row 23 reaches
 // the caller as two, which scroll such a terminal by one line, as the local text area scrolls.
+// Bytes above 127 (echoed where they are allowed) are characters to a PC terminal but controls
+// to this one, so a caller who was sent any is not compared.
 void CheckScreensAgree(std::string_view input) {
+  for (char c : script->sentToCaller)
+    if (static_cast<unsigned char>(c) > 127) return;
   testing::CallerScreen caller(24, 80);
   caller.Feed(script->sentToCaller);
   for (int row = 1; row <= 23; ++row) {
