@@ -13,6 +13,8 @@
 #include "lintel/files.h"
 #include "lintel/serial_link.h"
 #include "lintel/status_line.h"
+#include "lintel/transport.h"
+#include "platform/telnet_transport.h"
 
 namespace lintel {
 namespace {
@@ -170,6 +172,32 @@ TEST_F(InputTest, AnEscapeSequenceGoesOnIntoTheNextInput) {
   EXPECT_EQ(Session.InputText, "");
   ReadLine(1);
   EXPECT_EQ(Session.InputText, "y");
+}
+
+// A caller who sends nothing but telnet commands, without end, cannot hold the input past its
+// time limit: the flood is decoded a part at a time, between passes that keep the limits.
+TEST_F(InputTest, ATelnetCommandFloodCannotHoldTheInputPastItsLimit) {
+  class Flood final : public Transport {
+   public:
+    explicit Flood(std::size_t* left) : left_(left) {}
+    bool Send(std::string_view) override { return true; }
+    int ReadByte() override { return ByteWaiting() ? (--*left_ % 2 ? 255 : 241) : -1; }  // NOP
+    bool ByteWaiting() override { return *left_ > 0; }
+    bool CarrierPresent() override { return true; }
+    void SetDtr(bool) override {}
+    void Flush() override {}
+    int PollFd() const override { return -1; }
+
+   private:
+    std::size_t* left_;
+  };
+  std::size_t left = 4'000'000;
+  UseTransportFactory(
+      [&left](Int16) { return std::make_unique<TelnetTransport>(std::make_unique<Flood>(&left)); });
+  ComOpen(1, 0, 8, 0, 0, kRtsCts);
+  GetInput(0, 1, 10, 0, 1, "", 0, 0, 1);
+  EXPECT_EQ(Session.InputText, "-1");
+  EXPECT_GT(left, 0u);
 }
 
 // Most terminals send DEL for the Backspace key: it erases like BS, on the caller's screen too.
