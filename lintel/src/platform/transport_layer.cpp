@@ -1,5 +1,5 @@
 // The decoding loop the recoding layers share: bytes of the connection fed to the layer's decoder
-// until one data byte is at hand, kept until it is read.
+// until one data byte is at hand (or a few thousand gave none), kept until it is read.
 #include "platform/transport_layer.h"
 
 namespace lintel {
