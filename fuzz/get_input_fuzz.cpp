@@ -32,6 +32,7 @@ namespace {
 
 constexpr std::size_t kMaxTextLength = 32767;
 constexpr unsigned char kEsc = 27;
+constexpr std::uint16_t kF9 = 0x4300;
 constexpr int kMaxSequence = 16;  // parameter bytes of a control sequence that can be a key
 
 // What happens next, in order: nothing of a later step comes before an earlier one is over.
@@ -51,7 +52,7 @@ struct Script {
   // reaches the caller as two, which scroll such a terminal by one line, as the local text area
   // scrolls, and leave its cursor on row 24. A line break that comes while it is there (the
   // second of two in a row on row 23) scrolls the caller once more than the local screen: the
-  // two are out of step from then on, and not compared.
+  // two are out of step from then on, and not compared; so are they after the sysop's F9.
   testing::CallerScreen caller{24, 80};
   bool firstOfPair = false;
   bool outOfStep = false;
@@ -134,6 +135,8 @@ class ScriptedKeyboard final : public Keyboard {
       std::uint16_t key = script->steps.front().key;
       script->steps.pop_front();
       script->keysInCall = true;
+      // F9 switches the local display: what went on while it was off is not on it.
+      if (key == kF9) script->outOfStep = true;
       return key;
     }
     if (!script->steps.empty()) return std::nullopt;
