@@ -265,8 +265,13 @@ Text TypedLine(std::string_view bytes, bool highAllowed) {
   return text;
 }
 
-bool IsGameWord(const Text& text) {
-  return text == "UP" || text == "DOWN" || text == "LEFT" || text == "RIGHT";
+// What was typed of the text: a game word ends an input with the lines wrapped before it in
+// front of it.
+std::string_view TypedPart(std::string_view text) {
+  for (std::string_view word : {"UP", "DOWN", "LEFT", "RIGHT"})
+    if (Session.GameKeys != 0 && text.ends_with(word))
+      return text.substr(0, text.size() - word.size());
+  return text;
 }
 
 struct Call {
@@ -279,15 +284,17 @@ struct Call {
 
 void CheckAfter(const Call& call, std::string_view input) {
   const Text& text = Session.InputText;
-  const bool special = text == "-1" || text == Session.EscChar || IsGameWord(text);
+  const bool special = text == "-1" || text == Session.EscChar;
+  const std::string_view typed = TypedPart(text);
   if (text.size() > kMaxTextLength) PropertyBroken("the text is longer than a text can be", input);
   if (!special && call.routine == 0 && call.maxLength > 0 &&
-      text.size() > static_cast<std::size_t>(call.maxLength))
+      typed.size() > static_cast<std::size_t>(call.maxLength))
     PropertyBroken("the text is longer than its maximum length", input);
-  if (!special && call.routine == 0 && call.maxLength == 0 && call.autoReturn == 0 && !text.empty())
+  if (!special && call.routine == 0 && call.maxLength == 0 && call.autoReturn == 0 &&
+      !typed.empty())
     PropertyBroken("a length of 0 took a character", input);
   if (!special) {
-    for (char c : text) {
+    for (char c : typed) {
       auto byte = static_cast<unsigned char>(c);
       if (byte < 32) PropertyBroken("a control byte in the text", input);
       if (byte > 127 && Session.AllowHighAscii == 0)
