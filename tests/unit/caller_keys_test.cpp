@@ -16,21 +16,9 @@ std::string Filtered(const std::string& bytes) {
   for (char c : bytes) {
     const CallerKey key = filter.Take(static_cast<std::uint8_t>(c));
     if (key.kind == CallerKey::Kind::kByte) out += static_cast<char>(key.byte);
-    if (key.kind != CallerKey::Kind::kArrow) continue;
-    switch (key.arrow) {
-      case CallerArrow::kUp:
-        out += "<Up>";
-        break;
-      case CallerArrow::kDown:
-        out += "<Down>";
-        break;
-      case CallerArrow::kRight:
-        out += "<Right>";
-        break;
-      case CallerArrow::kLeft:
-        out += "<Left>";
-        break;
-    }
+    // In the order of CallerArrow.
+    static const char* const kNames[] = {"<Up>", "<Down>", "<Right>", "<Left>"};
+    if (key.kind == CallerKey::Kind::kArrow) out += kNames[static_cast<int>(key.arrow)];
   }
   return out;
 }
