@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "caller_screen.h"
 #include "fakes.h"
 #include "lintel/clock.h"
 #include "lintel/door.h"
@@ -235,6 +236,19 @@ TEST_F(InputTest, WordWrapIsDisplayOnlyAndBackspaceGoesBackUp) {
   });
   ReadLine();
   EXPECT_EQ(Session.InputText, std::string(70, 'a'));
+}
+
+// The first line of the text starts after the prompt: a backspace that recalls it puts the
+// cursor after its last blank, where the next character goes, on both screens.
+TEST_F(InputTest, BackspaceOntoTheFirstLineLandsAfterThePrompt) {
+  CallerTypes(std::string(60, 'a') + " " + std::string(20, 'b') + std::string(20, '\b') + "c\r");
+  GetInput(0, 0, 10, 0, 1, "Say: ", 5, 1, 1);
+  EXPECT_EQ(Session.InputText, std::string(60, 'a') + " c");
+  testing::CallerScreen caller;
+  caller.Feed(line->sent);
+  const std::string shown = "Say: " + std::string(60, 'a') + " c";
+  EXPECT_EQ(Row(5), shown);
+  EXPECT_EQ(caller.Row(5), shown);
 }
 
 TEST_F(InputTest, WrappedTextComesBackAsTyped) {

@@ -230,8 +230,9 @@ void GetInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoRe
   Session.InputText.clear();
   Session.LastActivity = SecondsOfDay();
   const Int32 startSeconds = SecondsOfDay();
-  LineEditor editor(maxLength, fg, bg, autoReturn, echo);
   ShowText(prompt, fg, bg, 0, 0, row, col, 0, 0, 0);
+  // The text starts where the prompt left the cursor.
+  LineEditor editor(maxLength, fg, bg, autoReturn, echo);
   HalfMinuteRefresh refresh;
   std::int64_t presentedAt = TheClock().MonotonicMs();
   bool callerOwed = false;  // a byte waited beside the last pass's local key
