@@ -251,6 +251,20 @@ TEST_F(InputTest, BackspaceOntoTheFirstLineLandsAfterThePrompt) {
   EXPECT_EQ(caller.Row(5), shown);
 }
 
+// A backspace that recalls a line which ended at column 79 leaves the cursor at column 80; the
+// word typed there moves to the next row whole, and nothing of it stays behind at column 80.
+TEST_F(InputTest, AWordTypedAtColumn80MovesWhole) {
+  CallerTypes("abcdefgh x\byz\r");
+  GetInput(0, 0, 10, 0, 1, "", 5, 71, 1);
+  EXPECT_EQ(Session.InputText, "abcdefgh yz");
+  testing::CallerScreen caller;
+  caller.Feed(line->sent);
+  EXPECT_EQ(Row(5), "abcdefgh");
+  EXPECT_EQ(caller.Row(5), std::string(70, ' ') + "abcdefgh");
+  EXPECT_EQ(Row(6), "yz");
+  EXPECT_EQ(caller.Row(6), "yz");
+}
+
 TEST_F(InputTest, WrappedTextComesBackAsTyped) {
   Session.CursorCol = 1;
   std::string typed;

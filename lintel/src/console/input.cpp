@@ -105,10 +105,13 @@ class LineEditor {
       ShowText("", 15, 0, 0, 1, 0, 0, 0, 0, 0);  // a bell to the caller; the key is dropped
       return false;
     }
+    // The column after the echoed character: one past 80 for a character echoed at column 80,
+    // where the cursor stays.
+    const int end = std::min<int>(Session.CursorCol, 80) + 1;
     if (echo_ == 1) ShowText(Text(1, ch), fg_, bg_, 0, 0, 0, 0, 0, 0, 0);
     Session.RawText = 0;
     Session.InputText += ch;
-    if (Session.CursorCol >= 80) Wrap();
+    if (Session.CursorCol >= 80) Wrap(echo_ == 1 ? end : Session.CursorCol);
     length = Session.InputText.size() + wrappedLength_;
     return maxLength_ > 0 && autoReturn_ == 1 && static_cast<std::int64_t>(length) >= maxLength_;
   }
@@ -146,14 +149,15 @@ class LineEditor {
   }
 
   // The last word moves to the next row when the line holds a blank; the text stays as typed.
-  void Wrap() {
+  // `end` is the column after the line's last character.
+  void Wrap(int end) {
     std::size_t blank = Session.InputText.rfind(' ');
     if (blank == Text::npos) return;
     std::size_t cut = blank + 1;
     Text tail = Session.InputText.substr(cut);
     wrapped_.push_back(Session.InputText.substr(0, cut));
     wrappedLength_ += cut;
-    Session.CursorCol = static_cast<Int16>(Session.CursorCol - tail.size());
+    Session.CursorCol = static_cast<Int16>(end - static_cast<int>(tail.size()));
     Session.RawText = 1;
     ShowText(Text(tail.size(), ' '), fg_, bg_, 0, 0, Session.CursorRow, Session.CursorCol, 1, 0, 0);
     Session.RawText = 1;
