@@ -113,6 +113,23 @@ TEST_F(InputTest, NoEchoShowsNothingTyped) {
   EXPECT_EQ(Row(3), "");
 }
 
+// Without echo nothing typed is shown, so nothing is erased or wrapped either: a backspace takes
+// the character off the text and leaves the prompt standing, and a blank typed at column 80
+// moves nothing to the next row.
+TEST_F(InputTest, WithoutEchoNothingIsErasedOrWrapped) {
+  CallerTypes("ab\b\bc\r");
+  GetInput(0, 0, 10, 0, 1, "Password: ", 5, 1, 0);
+  EXPECT_EQ(Session.InputText, "c");
+  testing::CallerScreen caller;
+  caller.Feed(line->sent);
+  EXPECT_EQ(Row(5), "Password:");
+  EXPECT_EQ(caller.Row(5), "Password:");
+  CallerTypes("my secret\r");
+  GetInput(0, 0, 10, 0, 1, "", 8, 80, 0);
+  EXPECT_EQ(Session.InputText, "my secret");
+  EXPECT_EQ(Session.CursorRow, 9);  // the input's own line end only
+}
+
 TEST_F(InputTest, FullTextRefusesKeysWithABell) {
   struct Case {
     Int16 maxLength;

@@ -83,11 +83,12 @@ class LineEditor {
         echo_(echo),
         startColumn_(Session.CursorCol) {}
 
-  // The erase of the character before the cursor, on both screens; a backspace that empties a
-  // continuation line lands at the end of the line above, after the blank where it was cut.
+  // The erase of the character before the cursor, on both screens (without echo nothing typed
+  // was shown, and nothing is erased); a backspace that empties a continuation line lands at the
+  // end of the line above, after the blank where it was cut.
   void Backspace() {
     if (!Session.InputText.empty()) {
-      EraseOne();
+      if (echo_ == 1) EraseOne();
       Session.InputText.pop_back();
       Screen().Locate(Session.CursorRow, Session.CursorCol);
       Screen().SetCursorVisible(true);
@@ -106,12 +107,12 @@ class LineEditor {
       return false;
     }
     // The column after the echoed character: one past 80 for a character echoed at column 80,
-    // where the cursor stays.
+    // where the cursor stays. Without echo nothing is on the screen to wrap.
     const int end = std::min<int>(Session.CursorCol, 80) + 1;
     if (echo_ == 1) ShowText(Text(1, ch), fg_, bg_, 0, 0, 0, 0, 0, 0, 0);
     Session.RawText = 0;
     Session.InputText += ch;
-    if (Session.CursorCol >= 80) Wrap(echo_ == 1 ? end : Session.CursorCol);
+    if (echo_ == 1 && Session.CursorCol >= 80) Wrap(end);
     length = Session.InputText.size() + wrappedLength_;
     return maxLength_ > 0 && autoReturn_ == 1 && static_cast<std::int64_t>(length) >= maxLength_;
   }
