@@ -58,6 +58,9 @@ struct Script {
   bool outOfStep = false;
   std::string received;  // what GetInput read from the link in the current call
   bool keysInCall = false;
+  // The watch's reset of the link (after 50 idle seconds) opened it anew in the current call: a
+  // link opened anew starts outside any escape sequence.
+  bool reopenedInCall = false;
 
   bool Head(Step::Kind kind) const { return !steps.empty() && steps.front().kind == kind; }
 };
@@ -305,8 +308,9 @@ void CheckAfter(const Call& call, std::string_view input) {
       Session.CursorCol > 80 || Screen().CursorRow() < 1 || Screen().CursorRow() > 25 ||
       Screen().CursorCol() < 1 || Screen().CursorCol() > 80)
     PropertyBroken("a cursor left the screen", input);
-  const bool callerAlone = call.routine == 0 && !script->keysInCall && Session.GameKeys == 0 &&
-                           !script->received.empty() && script->received.back() == '\r' &&
+  const bool callerAlone = call.routine == 0 && !script->keysInCall && !script->reopenedInCall &&
+                           Session.GameKeys == 0 && !script->received.empty() &&
+                           script->received.back() == '\r' &&
                            script->received.find_first_of("\b\x7f") == std::string::npos;
   if (callerAlone && call.maxLength == 0 && call.autoReturn == 1 && text != "-1") {
     Text expected = TypedLine(script->received, Session.AllowHighAscii != 0);
@@ -344,6 +348,7 @@ void CheckScreensAgree(std::string_view input) {
 }
 
 std::unique_ptr<Transport> LinkOf(int layers) {
+  script->reopenedInCall = true;
   std::unique_ptr<Transport> link = std::make_unique<ScriptedConnection>();
   if (layers & 1) link = std::make_unique<TelnetTransport>(std::move(link));
   if (layers & 2) link = std::make_unique<Utf8Transport>(std::move(link));
@@ -411,6 +416,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const Call& call = plan[i];
       played.received.clear();
       played.keysInCall = false;
+      played.reopenedInCall = false;
       if (call.routine == 0)
         GetInput(call.maxLength, call.timeLimit, 10, 0, call.autoReturn, "", 0, 0, call.echo);
       else if (call.routine == 1)
