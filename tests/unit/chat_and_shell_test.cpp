@@ -107,6 +107,23 @@ TEST_F(ChatAndShellTest, ChatShowsBothSidesAndEndsWithTheSysopsEscThenTheScreenC
   EXPECT_EQ(CallerRow(1), "");
 }
 
+// A door that reads game keys gets the sysop's chat as text: the caller's H and the arrows are
+// typed there, and the interrupted input gives the game words again afterwards.
+TEST_F(ChatAndShellTest, ChatIsTextWhileTheDoorReadsGameKeys) {
+  Session.GameKeys = 1;
+  SysopAt(1000, {kF10});
+  CallerTypesAfter(3000, "Hello\x1b[A\r");
+  SysopAt(5000, {kEsc});
+  At(6000, [&] {
+    EXPECT_EQ(Row(3), "Hello");
+    EXPECT_EQ(CallerRow(3), "Hello");
+  });
+  CallerTypesAfter(7000, "\r");
+  CallerTypesAfter(9000, "K");
+  AskName();
+  EXPECT_EQ(Session.InputText, "LEFT");
+}
+
 // The caller had typed three letters: after the chat they are still in the input, and the next
 // letter goes after the third, on both screens.
 TEST_F(ChatAndShellTest, TheInterruptedInputKeepsItsTextAndCursor) {

@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "caller_screen.h"
 #include "fakes.h"
 #include "lintel/clock.h"
 #include "lintel/door.h"
 #include "lintel/files.h"
 #include "lintel/serial_link.h"
 #include "lintel/status_line.h"
+#include "lintel/transport.h"
+#include "platform/telnet_transport.h"
 
 namespace lintel {
 namespace {
@@ -110,6 +113,23 @@ TEST_F(InputTest, NoEchoShowsNothingTyped) {
   EXPECT_EQ(Row(3), "");
 }
 
+// Without echo nothing typed is shown, so nothing is erased or wrapped either: a backspace takes
+// the character off the text and leaves the prompt standing, and a blank typed at column 80
+// moves nothing to the next row.
+TEST_F(InputTest, WithoutEchoNothingIsErasedOrWrapped) {
+  CallerTypes("ab\b\bc\r");
+  GetInput(0, 0, 10, 0, 1, "Password: ", 5, 1, 0);
+  EXPECT_EQ(Session.InputText, "c");
+  testing::CallerScreen caller;
+  caller.Feed(line->sent);
+  EXPECT_EQ(Row(5), "Password:");
+  EXPECT_EQ(caller.Row(5), "Password:");
+  CallerTypes("my secret\r");
+  GetInput(0, 0, 10, 0, 1, "", 8, 80, 0);
+  EXPECT_EQ(Session.InputText, "my secret");
+  EXPECT_EQ(Session.CursorRow, 9);  // the input's own line end only
+}
+
 TEST_F(InputTest, FullTextRefusesKeysWithABell) {
   struct Case {
     Int16 maxLength;
@@ -138,6 +158,64 @@ TEST_F(InputTest, HighBytesAreDroppedUnlessAllowed) {
   CallerTypes("a\xc8\r");
   ReadLine();
   EXPECT_EQ(Session.InputText, "a\xc8");
+}
+
+// A NUL is a byte the caller sent, not the absence of one: it costs no wait (a line that came
+// whole is not held up, nor timed out, by the NULs in it) and breaks off an escape sequence as
+// any control byte does.
+TEST_F(InputTest, NulBytesAreTakenAtOnce) {
+  struct Case {
+    std::string typed;
+    std::string text;
+  } cases[] = {
+      {std::string("a\0\0\0b\r", 7), "ab"},
+      {std::string("\x1b[1\0x\r", 7), "x"},
+  };
+  for (const Case& c : cases) {
+    const int waits = clock.Waits();
+    CallerTypes(c.typed);
+    GetInput(0, 2, 10, 0, 1, "", 0, 0, 1);
+    EXPECT_EQ(Session.InputText, c.text) << c.text;
+    EXPECT_EQ(clock.Waits(), waits) << c.text;
+  }
+}
+
+// A key whose bytes the end of an input cut in two (here the sysop's Enter, between the caller's
+// ESC and the rest) is finished by the next input: its "[A" is never typed.
+TEST_F(InputTest, AnEscapeSequenceGoesOnIntoTheNextInput) {
+  CallerTypes("\x1b");
+  CallerTypesAfter(1500, "[Ay");
+  clock.After(1000, [this] { keys->push_back(13); });
+  ReadLine();
+  EXPECT_EQ(Session.InputText, "");
+  ReadLine(1);
+  EXPECT_EQ(Session.InputText, "y");
+}
+
+// A caller who sends nothing but telnet commands, without end, cannot hold the input past its
+// time limit: the flood is decoded a part at a time, between passes that keep the limits.
+TEST_F(InputTest, ATelnetCommandFloodCannotHoldTheInputPastItsLimit) {
+  class Flood final : public Transport {
+   public:
+    explicit Flood(std::size_t* left) : left_(left) {}
+    bool Send(std::string_view) override { return true; }
+    int ReadByte() override { return ByteWaiting() ? (--*left_ % 2 ? 255 : 241) : -1; }  // NOP
+    bool ByteWaiting() override { return *left_ > 0; }
+    bool CarrierPresent() override { return true; }
+    void SetDtr(bool) override {}
+    void Flush() override {}
+    int PollFd() const override { return -1; }
+
+   private:
+    std::size_t* left_;
+  };
+  std::size_t left = 4'000'000;
+  UseTransportFactory(
+      [&left](Int16) { return std::make_unique<TelnetTransport>(std::make_unique<Flood>(&left)); });
+  ComOpen(1, 0, 8, 0, 0, kRtsCts);
+  GetInput(0, 1, 10, 0, 1, "", 0, 0, 1);
+  EXPECT_EQ(Session.InputText, "-1");
+  EXPECT_GT(left, 0u);
 }
 
 // Most terminals send DEL for the Backspace key: it erases like BS, on the caller's screen too.
@@ -175,6 +253,33 @@ TEST_F(InputTest, WordWrapIsDisplayOnlyAndBackspaceGoesBackUp) {
   });
   ReadLine();
   EXPECT_EQ(Session.InputText, std::string(70, 'a'));
+}
+
+// The first line of the text starts after the prompt: a backspace that recalls it puts the
+// cursor after its last blank, where the next character goes, on both screens.
+TEST_F(InputTest, BackspaceOntoTheFirstLineLandsAfterThePrompt) {
+  CallerTypes(std::string(60, 'a') + " " + std::string(20, 'b') + std::string(20, '\b') + "c\r");
+  GetInput(0, 0, 10, 0, 1, "Say: ", 5, 1, 1);
+  EXPECT_EQ(Session.InputText, std::string(60, 'a') + " c");
+  testing::CallerScreen caller;
+  caller.Feed(line->sent);
+  const std::string shown = "Say: " + std::string(60, 'a') + " c";
+  EXPECT_EQ(Row(5), shown);
+  EXPECT_EQ(caller.Row(5), shown);
+}
+
+// A backspace that recalls a line which ended at column 79 leaves the cursor at column 80; the
+// word typed there moves to the next row whole, and nothing of it stays behind at column 80.
+TEST_F(InputTest, AWordTypedAtColumn80MovesWhole) {
+  CallerTypes("abcdefgh x\byz\r");
+  GetInput(0, 0, 10, 0, 1, "", 5, 71, 1);
+  EXPECT_EQ(Session.InputText, "abcdefgh yz");
+  testing::CallerScreen caller;
+  caller.Feed(line->sent);
+  EXPECT_EQ(Row(5), "abcdefgh");
+  EXPECT_EQ(caller.Row(5), std::string(70, ' ') + "abcdefgh");
+  EXPECT_EQ(Row(6), "yz");
+  EXPECT_EQ(caller.Row(6), "yz");
 }
 
 TEST_F(InputTest, WrappedTextComesBackAsTyped) {

@@ -33,4 +33,9 @@ class CallerKeyFilter {
   int sequenceLength_ = 0;
 };
 
+// The filter on the link's bytes. It lives as long as the link (serial_link.cpp), so that a key
+// whose bytes the end of one input cut in two (a time limit, the sysop's Enter) is finished by
+// the next input instead of typing its "[A"; a link opened anew starts outside any sequence.
+CallerKeyFilter& LinkKeys();
+
 }  // namespace lintel

@@ -83,11 +83,12 @@ class LineEditor {
         echo_(echo),
         startColumn_(Session.CursorCol) {}
 
-  // The erase of the character before the cursor, on both screens; a backspace that empties a
-  // continuation line lands at the end of the line above, after the blank where it was cut.
+  // The erase of the character before the cursor, on both screens (without echo nothing typed
+  // was shown, and nothing is erased); a backspace that empties a continuation line lands at the
+  // end of the line above, after the blank where it was cut.
   void Backspace() {
     if (!Session.InputText.empty()) {
-      EraseOne();
+      if (echo_ == 1) EraseOne();
       Session.InputText.pop_back();
       Screen().Locate(Session.CursorRow, Session.CursorCol);
       Screen().SetCursorVisible(true);
@@ -105,10 +106,13 @@ class LineEditor {
       ShowText("", 15, 0, 0, 1, 0, 0, 0, 0, 0);  // a bell to the caller; the key is dropped
       return false;
     }
+    // The column after the echoed character: one past 80 for a character echoed at column 80,
+    // where the cursor stays. Without echo nothing is on the screen to wrap.
+    const int end = std::min<int>(Session.CursorCol, 80) + 1;
     if (echo_ == 1) ShowText(Text(1, ch), fg_, bg_, 0, 0, 0, 0, 0, 0, 0);
     Session.RawText = 0;
     Session.InputText += ch;
-    if (Session.CursorCol >= 80) Wrap();
+    if (echo_ == 1 && Session.CursorCol >= 80) Wrap(end);
     length = Session.InputText.size() + wrappedLength_;
     return maxLength_ > 0 && autoReturn_ == 1 && static_cast<std::int64_t>(length) >= maxLength_;
   }
@@ -146,14 +150,15 @@ class LineEditor {
   }
 
   // The last word moves to the next row when the line holds a blank; the text stays as typed.
-  void Wrap() {
+  // `end` is the column after the line's last character.
+  void Wrap(int end) {
     std::size_t blank = Session.InputText.rfind(' ');
     if (blank == Text::npos) return;
     std::size_t cut = blank + 1;
     Text tail = Session.InputText.substr(cut);
     wrapped_.push_back(Session.InputText.substr(0, cut));
     wrappedLength_ += cut;
-    Session.CursorCol = static_cast<Int16>(Session.CursorCol - tail.size());
+    Session.CursorCol = static_cast<Int16>(end - static_cast<int>(tail.size()));
     Session.RawText = 1;
     ShowText(Text(tail.size(), ' '), fg_, bg_, 0, 0, Session.CursorRow, Session.CursorCol, 1, 0, 0);
     Session.RawText = 1;
@@ -230,13 +235,14 @@ void GetInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoRe
   Session.InputText.clear();
   Session.LastActivity = SecondsOfDay();
   const Int32 startSeconds = SecondsOfDay();
-  LineEditor editor(maxLength, fg, bg, autoReturn, echo);
   ShowText(prompt, fg, bg, 0, 0, row, col, 0, 0, 0);
+  // The text starts where the prompt left the cursor.
+  LineEditor editor(maxLength, fg, bg, autoReturn, echo);
   HalfMinuteRefresh refresh;
   std::int64_t presentedAt = TheClock().MonotonicMs();
   bool callerOwed = false;  // a byte waited beside the last pass's local key
   // The caller's cursor keys and other escape sequences never become text.
-  CallerKeyFilter callerKeys;
+  CallerKeyFilter& callerKeys = LinkKeys();
 
   for (;;) {
     CheckTimeouts(Session.LastActivity);
@@ -253,8 +259,9 @@ void GetInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoRe
     std::optional<CallerArrow> arrow;
     bool tookByte = false;
     if (!key && Session.LocalMode == 0) {
-      Int16 byte = ComReadByte();
-      tookByte = byte != 0;
+      // ComReadByte gives 0 both for a NUL and for no byte: the caller's NUL is a byte too.
+      tookByte = ComCharReady() == 1;
+      Int16 byte = tookByte ? ComReadByte() : Int16{0};
       const CallerKey got = tookByte ? callerKeys.Take(static_cast<std::uint8_t>(byte))
                                      : CallerKey{CallerKey::Kind::kNothing};
       if (got.kind == CallerKey::Kind::kByte) remote = got.byte;

@@ -29,13 +29,17 @@ bool CallerLeft() {
 }
 
 // One line after another from either side, each ended with Enter and followed by a new line; the
-// sysop's ESC (F10 does nothing meanwhile) makes the input return EscChar.
+// sysop's ESC (F10 does nothing meanwhile) makes the input return EscChar. The lines are text even
+// in a door that reads game keys, whose H or arrow would end a line with a game word.
 void ChatLines() {
+  const Int16 gameKeys = Session.GameKeys;
+  Session.GameKeys = 0;
   do {
     GetInput(0, 0, 10, 0, 1, "", 0, 0, 1);
     Screen().Locate(Session.CursorRow, Session.CursorCol);
     PresentScreen();
   } while (Session.InputText != Session.EscChar && !CallerLeft());
+  Session.GameKeys = gameKeys;
 }
 
 // Whole clock minutes since startMinute, across midnight.

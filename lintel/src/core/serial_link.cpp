@@ -1,11 +1,13 @@
-// The serial-link operations over the open transport, and the carrier-lost notification. The
-// notification's flags are sig_atomic_t because SIGHUP and SIGTERM raise it from a signal
-// handler; the handler itself only ever runs from ServiceCarrierLost, on the door's own thread.
+// The serial-link operations over the open transport, the escape-sequence filter on its received
+// bytes that lives as long as it, and the carrier-lost notification. The notification's flags are
+// sig_atomic_t because SIGHUP and SIGTERM raise it from a signal handler; the handler itself only
+// ever runs from ServiceCarrierLost, on the door's own thread.
 #include "lintel/serial_link.h"
 
 #include <csignal>
 #include <memory>
 
+#include "console/caller_keys.h"
 #include "lintel/clock.h"
 #include "lintel/transport.h"
 
@@ -14,6 +16,7 @@ namespace lintel {
 namespace {
 
 std::unique_ptr<Transport> linkTransport;
+CallerKeyFilter linkKeys;
 
 CarrierLostHandler handler = nullptr;
 volatile std::sig_atomic_t enabled = 0;
@@ -44,6 +47,7 @@ void ComOpen(Int16 port, Int16 /*irq*/, Int16 /*dataBits*/, Int16 /*parity*/, In
 
 void ComClose() {
   linkTransport.reset();
+  linkKeys = CallerKeyFilter{};
 }
 
 void ComReset(Int16 port, Int16 irq, Int16 dataBits, Int16 parity, Int32 speed, Int16 flowControl,
@@ -100,6 +104,10 @@ bool ComIsOpen() {
 
 int ComPollFd() {
   return linkTransport ? linkTransport->PollFd() : -1;
+}
+
+CallerKeyFilter& LinkKeys() {
+  return linkKeys;
 }
 
 void CarrierLostEvent(CarrierLostHandler newHandler) {
