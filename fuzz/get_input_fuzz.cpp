@@ -49,12 +49,9 @@ struct Script {
   bool hungUp = false;
   std::string sentToCaller;
   // The caller's terminal, fed as the bytes are sent. It has 24 rows: a line break on row 23
-  // reaches the caller as two, which scroll such a terminal by one line, as the local text area
-  // scrolls, and leave its cursor on row 24. A line break that comes while it is there (the
-  // second of two in a row on row 23) scrolls the caller once more than the local screen: the
-  // two are out of step from then on, and not compared; so are they after the sysop's F9.
+  // scrolls it from its last row by one line, as the local text area scrolls. The two are out of
+  // step after the sysop's F9, and not compared from then on.
   testing::CallerScreen caller{24, 80};
-  bool firstOfPair = false;
   bool outOfStep = false;
   std::string received;  // what GetInput read from the link in the current call
   bool keysInCall = false;
@@ -71,10 +68,6 @@ class ScriptedConnection final : public Transport {
  public:
   bool Send(std::string_view bytes) override {
     if (script->hungUp) return false;
-    const bool lineBreak = bytes == "\r\n";
-    if (lineBreak && script->caller.CursorRow() == 24 && !script->firstOfPair)
-      script->outOfStep = true;
-    script->firstOfPair = lineBreak && script->caller.CursorRow() == 23;
     script->caller.Feed(bytes);
     script->sentToCaller += bytes;
     return true;

@@ -7,6 +7,7 @@
 #include "caller_screen.h"
 #include "fakes.h"
 #include "lintel/console.h"
+#include "lintel/screen_control.h"
 #include "lintel/serial_link.h"
 
 namespace lintel {
@@ -255,8 +256,8 @@ TEST_F(NewLinesTest, EachBreakSendsCrLfAndMovesDownARow) {
 
 TEST_F(NewLinesTest, AtTheBottomRowABreakScrollsTheCallersScreenFromItsLastRow) {
   Session.CursorRow = 22;
-  NewLines(2);
-  EXPECT_EQ(line->sent, "\r\n\r\n" + E("[255B") + "\r\n");
+  NewLines(3);
+  EXPECT_EQ(line->sent, "\r\n" + E("[255B") + "\r\n" + E("[255B") + "\r\n");
   EXPECT_EQ(Session.CursorRow, 23);
   line->sent.clear();
   Session.InputText = "\r";
@@ -286,6 +287,28 @@ TEST_F(NewLinesTest, LinesPastTheBottomRowFollowEachOtherOnTheCallersScreen) {
     for (int i = 0; i < 8; ++i) {
       EXPECT_EQ(caller.Row(last - i), i == 0 ? "last" : "line " + std::to_string(31 - i))
           << c.rows << " rows, AnsiOn " << c.ansiOn << ", row " << last - i;
+    }
+  }
+}
+
+// Blank lines at the bottom row (line breaks in a row) scroll the caller's screen as far as the
+// local one, whatever the height of the caller's terminal.
+TEST_F(NewLinesTest, BlankLinesAtTheBottomRowScrollTheCallerAsFarAsTheLocalScreen) {
+  Session.ScreenOn = kOn;
+  for (int rows : {24, 25, 50}) {
+    line->sent.clear();
+    ClearScreen(0);
+    for (int i = 1; i <= 30; ++i) {
+      ShowText("line " + std::to_string(i), 7, 0, 0, 0, 0, 0, 1, 0, 0);
+      if (i % 3 == 0) NewLines(i % 2 + 1);
+    }
+    ShowText("last", 7, 0, 0, 0, 0, 0, 0, 0, 0);
+    testing::CallerScreen caller(rows, 80);
+    caller.Feed(line->sent);
+    for (int row = 1; row <= 23; ++row) {
+      std::string local = Screen().RowText(row);
+      local.erase(local.find_last_not_of(' ') + 1);
+      EXPECT_EQ(caller.Row(row), local) << rows << " rows, row " << row;
     }
   }
 }

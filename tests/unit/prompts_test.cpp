@@ -77,7 +77,7 @@ TEST_F(PromptsTest, PromptOnRow23FirstMakesRoom) {
   line->sent.clear();
   CallerTypes("\r");
   PressEnter();
-  EXPECT_EQ(line->sent.substr(0, 10), "\r\n\x1b[255B\r\n");  // the line break at the bottom row
+  EXPECT_EQ(line->sent.substr(0, 8), "\x1b[255B\r\n");  // the line break at the bottom row
   EXPECT_EQ(Session.CursorRow, 23);
   EXPECT_EQ(Session.CursorCol, 1);
 }

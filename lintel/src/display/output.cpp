@@ -50,6 +50,16 @@ Text OutputString(const Renderings& rendered) {
   return out;
 }
 
+// The line end for the caller. On the bottom row the local text area scrolls; an ANSI caller's
+// terminal has a row or more below row 23, however many, and its cursor may already stand on
+// the last of them after an earlier line end: a line end from its last row scrolls it by
+// exactly one line too, so the next text placed on row 23 stands below this one. A plain
+// caller's lines simply follow each other.
+std::string_view CallerLineEnd(bool atBottom) {
+  if (atBottom && Session.AnsiOn == kOn && Session.InputText != "\r") return kScrollFromLastRow;
+  return kCrLf;
+}
+
 }  // namespace
 
 void ShowText(const Text& text, Int16 fg, Int16 bg, Int16 blink, Int16 beep, Int16 row, Int16 col,
@@ -84,19 +94,10 @@ void ShowText(const Text& text, Int16 fg, Int16 bg, Int16 blink, Int16 beep, Int
 void NewLines(Int16 n) {
   if (n < 1) return;
   for (Int16 i = 0; i < n; ++i) {
-    if (Session.LocalMode == 0) SendToCaller(kCrLf);
+    const bool atBottom = Session.CursorRow >= kLastRow;
+    if (Session.LocalMode == 0) SendToCaller(CallerLineEnd(atBottom));
     if (Session.ScreenOn == kOn) Screen().LineEnd();
-    if (Session.CursorRow >= kLastRow) {
-      Session.CursorRow = kLastRow;
-      // The local text area has scrolled. The caller's terminal has a row or more below row 23,
-      // however many: a line end on its last row scrolls it by one line too, so the next text
-      // placed on row 23 stands below this one. A plain caller's lines simply follow each other.
-      if (Session.InputText != "\r" && Session.LocalMode == 0 && Session.AnsiOn == kOn) {
-        SendToCaller(kScrollFromLastRow);
-      }
-    } else {
-      Session.CursorRow = static_cast<Int16>(Session.CursorRow + 1);
-    }
+    Session.CursorRow = atBottom ? kLastRow : static_cast<Int16>(Session.CursorRow + 1);
   }
   if (Session.ScreenOn == kOn) PresentScreen();
   Session.CursorCol = 1;
