@@ -222,9 +222,9 @@ std::deque<Step> ScriptOf(Reader& in) {
 }
 
 // The text a line typed by the caller alone gives, without erasing: its printable bytes before
-// the first Enter, where ESC "[" with up to 16 parameter bytes and its final byte, ESC "O" and a
-// final byte, and a lone ESC count for nothing. A sequence broken off by a byte that cannot
-// belong to it leaves that byte as typed; a sequence longer than a key is given up.
+// the first Enter, where ESC "[" with up to 16 parameter bytes and its final byte, ESC "O" or
+// ESC "[" "[" and a final byte, and a lone ESC count for nothing. A sequence broken off by a byte
+// that cannot belong to it leaves that byte as typed; a sequence longer than a key is given up.
 Text TypedLine(std::string_view bytes, bool highAllowed) {
   Text text;
   auto isFinal = [](unsigned char b) { return b >= 0x40 && b <= 0x7E; };
@@ -234,7 +234,9 @@ Text TypedLine(std::string_view bytes, bool highAllowed) {
     auto byte = static_cast<unsigned char>(bytes[i]);
     if (byte == kEsc) {
       std::size_t next = i + 1;
-      if (next < bytes.size() && bytes[next] == '[') {
+      if (next + 1 < bytes.size() && bytes[next] == '[' && bytes[next + 1] == '[') {
+        next += 2;  // the Linux console's F1 to F5: one more byte ends them
+      } else if (next < bytes.size() && bytes[next] == '[') {
         std::size_t end = next + 1;
         while (end < bytes.size() && end - next - 1 <= kMaxSequence &&
                isParameter(static_cast<unsigned char>(bytes[end])))

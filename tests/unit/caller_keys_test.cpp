@@ -35,6 +35,8 @@ TEST(CallerKeysTest, SequencesAreHeldBackAndArrowsNamed) {
       {"with a modifier", "\x1b[1;5A", "<Up>"},
       {"other keys are dropped", "a\x1b[2~\x1b[15~\x1bOP\x1b[Hb", "ab"},
       {"the answer to the ANSI test", "\x1b[24;80R", ""},
+      {"the Linux console's F1 and F5 are no arrows", "\x1b[[A\x1b[[Ex", "x"},
+      {"nor is its half key", "\x1b[[\rx", "\rx"},
       {"Alt and a letter is the letter", "\x1bx", "x"},
       {"ESC ESC then a sequence", "\x1b\x1b[A", "<Up>"},
       {"a lone ESC at the end", "ab\x1b", "ab"},

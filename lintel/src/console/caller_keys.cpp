@@ -1,7 +1,8 @@
 // The escape-sequence filter on the caller's bytes: ESC "[", parameter and intermediate bytes,
-// a final byte (ECMA-48's control sequence), or ESC "O" and one byte (the cursor keys of a
-// terminal in application mode). A sequence ends with its final byte; a byte that cannot
-// belong to one (a control character, Enter, a byte above 126) breaks it off and is text again.
+// a final byte (ECMA-48's control sequence), ESC "O" and one byte (the cursor keys of a
+// terminal in application mode), or ESC "[" "[" and one byte (the Linux console's F1 to F5). A
+// sequence ends with its final byte; a byte that cannot belong to one (a control character,
+// Enter, a byte above 126) breaks it off and is text again.
 #include "console/caller_keys.h"
 
 namespace lintel {
@@ -69,6 +70,10 @@ CallerKey CallerKeyFilter::Take(std::uint8_t byte) {
       }
       return AsText(byte);  // ESC and a letter is Alt and the letter: the letter counts
     case State::kControlSequence:
+      if (byte == '[' && sequenceLength_ == 0) {
+        state_ = State::kConsoleFunctionKey;
+        return Nothing();
+      }
       if (IsInSequence(byte)) {
         if (++sequenceLength_ > kMaxSequence) state_ = State::kText;
         return Nothing();
@@ -76,6 +81,12 @@ CallerKey CallerKeyFilter::Take(std::uint8_t byte) {
       if (IsFinal(byte)) {
         state_ = State::kText;
         return Final(byte);
+      }
+      return AsText(byte);
+    case State::kConsoleFunctionKey:
+      if (IsFinal(byte)) {
+        state_ = State::kText;
+        return Nothing();
       }
       return AsText(byte);
     case State::kSingleShift:

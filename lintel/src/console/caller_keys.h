@@ -25,7 +25,13 @@ class CallerKeyFilter {
   CallerKey Take(std::uint8_t byte);
 
  private:
-  enum class State : std::uint8_t { kText, kEscape, kControlSequence, kSingleShift };
+  enum class State : std::uint8_t {
+    kText,
+    kEscape,
+    kControlSequence,
+    kSingleShift,
+    kConsoleFunctionKey,  // ESC "[" "[": the Linux console's F1 to F5 end with one more byte
+  };
   // A byte that breaks off a sequence is taken as text again.
   CallerKey AsText(std::uint8_t byte);
 
