@@ -4,6 +4,8 @@
 #pragma once
 
 #include <csignal>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "lintel/session.h"
@@ -21,6 +23,9 @@ void ComClose();
 void ComSendString(std::string_view text);
 // The next received byte, or 0 when none waits.
 Int16 ComReadByte();
+// The next received byte, a NUL among them, or nothing when none waits (ComReadByte gives 0 for
+// both).
+std::optional<std::uint8_t> ComTakeByte();
 // 1 when a received byte waits, else 0; raises the notification when the carrier is gone.
 Int16 ComCharReady();
 // Empties the receive buffer.

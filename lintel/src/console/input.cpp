@@ -255,25 +255,20 @@ void GetInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoRe
     // further key. Neither is lost, and a sysop who types on cannot hold the caller up.
     std::optional<std::uint16_t> key;
     if (!callerOwed) key = ReadLocalKey();
-    int remote = kNoByte;
-    std::optional<CallerArrow> arrow;
-    bool tookByte = false;
-    if (!key && Session.LocalMode == 0) {
-      // ComReadByte gives 0 both for a NUL and for no byte: the caller's NUL is a byte too.
-      tookByte = ComCharReady() == 1;
-      Int16 byte = tookByte ? ComReadByte() : Int16{0};
-      const CallerKey got = tookByte ? callerKeys.Take(static_cast<std::uint8_t>(byte))
-                                     : CallerKey{CallerKey::Kind::kNothing};
-      if (got.kind == CallerKey::Kind::kByte) remote = got.byte;
-      if (got.kind == CallerKey::Kind::kArrow) arrow = got.arrow;
-    }
+    // The caller's NUL is a byte too.
+    const std::optional<std::uint8_t> received =
+        !key && Session.LocalMode == 0 ? ComTakeByte() : std::nullopt;
+    const CallerKey got =
+        received ? callerKeys.Take(*received) : CallerKey{CallerKey::Kind::kNothing};
+    const int remote = got.kind == CallerKey::Kind::kByte ? got.byte : kNoByte;
+    const bool arrow = got.kind == CallerKey::Kind::kArrow;
     callerOwed = key && Session.LocalMode == 0 && ComCharReady() == 1;
     Text localKey = key ? LocalKeyText(*key) : Text();
 
     const char* gameWord = nullptr;
     if (Session.GameKeys == 1 && remote != kNoByte)
       gameWord = GameWordOf(static_cast<unsigned char>(remote));
-    if (Session.GameKeys == 1 && arrow) gameWord = GameWordOf(*arrow);
+    if (Session.GameKeys == 1 && arrow) gameWord = GameWordOf(got.arrow);
     if (gameWord) {
       Session.InputText = gameWord;
       Finish(editor);
@@ -311,7 +306,7 @@ void GetInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoRe
       Session.InputText = "-1";
       return;
     }
-    if (!tookByte && !key) {
+    if (!received && !key) {
       WaitForNextEvent();
       presentedAt = TheClock().MonotonicMs();
     } else if (TheClock().MonotonicMs() - presentedAt >= kPresentEveryMs) {

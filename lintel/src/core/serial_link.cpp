@@ -68,9 +68,14 @@ void ComSendString(std::string_view text) {
 }
 
 Int16 ComReadByte() {
-  if (!linkTransport) return 0;
+  return ComTakeByte().value_or(0);
+}
+
+std::optional<std::uint8_t> ComTakeByte() {
+  if (!linkTransport) return std::nullopt;
   int byte = linkTransport->ReadByte();
-  return byte < 0 ? 0 : static_cast<Int16>(byte);
+  if (byte < 0) return std::nullopt;
+  return static_cast<std::uint8_t>(byte);
 }
 
 Int16 ComCharReady() {
