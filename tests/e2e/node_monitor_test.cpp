@@ -28,6 +28,7 @@
 #include "fakes.h"
 #include "lintel/clock.h"
 #include "shunner_process.h"
+#include "xterm_keys.h"
 
 namespace lintel::testing {
 namespace {
@@ -37,9 +38,9 @@ using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
 
 // The keys of the monitor's terminal (an xterm) as it sends them.
-const std::string kUp = "\x1bOA";
-const std::string kF10 = "\x1b[21~";
-const std::string kEsc = "\x1b";
+using xterm::kEsc;
+using xterm::kF10;
+using xterm::kUp;
 const std::string kDetach = "\x1d";  // Ctrl-]
 
 const std::string kEnterPrompt = "Press <ENTER> to Continue";

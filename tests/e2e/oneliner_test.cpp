@@ -17,6 +17,7 @@
 #include "door_process.h"
 #include "fakes.h"
 #include "lintel/clock.h"
+#include "xterm_keys.h"
 
 namespace lintel::testing {
 namespace {
@@ -26,7 +27,7 @@ namespace fs = std::filesystem;
 const std::string kAddPrompt = "Add a one-liner to the wall (Y/N)? ";
 const std::string kTextPrompt = "Your one-liner: ";
 const std::string kAdded = "Your one-liner is on the wall.";
-const std::string kUp = "\x1bOA";  // the sysop's up arrow, as an xterm sends it
+using xterm::kUp;
 
 // A stored one-liner as the door writes it.
 std::string Stored(const std::string& date, const std::string& name, const std::string& text) {

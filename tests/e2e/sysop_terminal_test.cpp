@@ -15,19 +15,19 @@
 #include "fakes.h"
 #include "lintel/clock.h"
 #include "shunner_process.h"
+#include "xterm_keys.h"
 
 namespace lintel::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The keys of the sysop's terminal (an xterm) as it sends them.
-const std::string kHome = "\x1bOH";
-const std::string kUp = "\x1bOA";
-const std::string kF5 = "\x1b[15~";
-const std::string kF8 = "\x1b[19~";
-const std::string kF10 = "\x1b[21~";
-const std::string kEsc = "\x1b";
+using xterm::kEsc;
+using xterm::kF10;
+using xterm::kF5;
+using xterm::kF8;
+using xterm::kHome;
+using xterm::kUp;
 
 const std::string kEnterPrompt = "Press <ENTER> to Continue";
 const std::string kFileLine = "And stay away.";
