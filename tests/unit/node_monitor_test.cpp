@@ -480,11 +480,13 @@ TEST_F(NodeMonitorTest, TheWaitForAMonitorsShellEndsOnAHangUp) {
     int signal;          // sent to the waiting thread, or 0
     bool callerHangsUp;  // the caller's end of the link closes
     bool monitorCloses;  // the monitor's end of its connection closes
+    bool goneBefore;     // the caller was gone before the shell: only the monitor's end counts
   } cases[] = {
-      {"SIGTERM", SIGTERM, false, false},
-      {"SIGHUP", SIGHUP, false, false},
-      {"the caller hangs up", 0, true, false},
-      {"the monitor goes away", 0, false, true},
+      {"SIGTERM", SIGTERM, false, false, false},
+      {"SIGHUP", SIGHUP, false, false, false},
+      {"the caller hangs up", 0, true, false, false},
+      {"the monitor goes away", 0, false, true, false},
+      {"a session that went on without its caller", 0, false, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -494,6 +496,7 @@ TEST_F(NodeMonitorTest, TheWaitForAMonitorsShellEndsOnAHangUp) {
     UseTransportFactory([&](Int16) { return std::make_unique<FdTransport>(OwnedSocket{link[0]}); });
     Session.LocalMode = 0;
     ComOpen(1, 0, 8, 0, 0, kRtsCts);
+    if (c.goneBefore) shutdown(link[1], SHUT_RDWR);
     OpenNodeMonitor();
     Client monitor(*this, SocketFile());
     ASSERT_TRUE(Attached(monitor));
@@ -514,7 +517,12 @@ TEST_F(NodeMonitorTest, TheWaitForAMonitorsShellEndsOnAHangUp) {
     auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(RunShellOnMonitor());
     waitEnded = true;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, kEnough);
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, kEnough);
+    // The gone caller ended nothing at once: the wait lasted until the monitor went away.
+    if (c.goneBefore) {
+      EXPECT_GE(took, std::chrono::milliseconds(100));
+    }
     ending.join();
     if (!c.monitorCloses) {
       std::optional<monitor::Frame> shell = monitor.Next();

@@ -354,7 +354,8 @@ void PublishToMonitors(const LocalScreen& screen, int bells) {
 
 // The door waits here as it waits for a shell of its own, but a hang-up ends the wait too (the
 // caller's, or a hang-up signal): the door goes on to end the session and write the drop file
-// back, whatever the monitor does.
+// back, whatever the monitor does. A session that already went on without its caller has no
+// hang-up left to wait for.
 bool RunShellOnMonitor() {
   NodeMonitor& m = TheMonitor();
   Peer* sender = KeySender();
@@ -362,20 +363,24 @@ bool RunShellOnMonitor() {
   int fd = sender->fd;
   sender->shellDone = false;
   Enqueue(*sender, monitor::EncodeFrame(FrameType::kShell));
-  bool watchLink = true;
+  const bool callerThere = !CarrierLossRecorded() && ComCarrierLost() == 0;
+  bool watchLink = callerThere;
   for (;;) {
     auto peer =
         std::find_if(m.peers.begin(), m.peers.end(), [fd](const Peer& p) { return p.fd == fd; });
     if (peer == m.peers.end() || peer->shellDone) break;
     Flush(*peer);
-    if (peer->fd < 0 || CarrierLossRecorded() || ComCarrierLost() == 1) break;
+    if (peer->fd < 0) break;
+    if (callerThere && (CarrierLossRecorded() || ComCarrierLost() == 1)) break;
     // The link is watched for the caller's hang-up alone (once: a link that shows one without
     // losing its carrier would only wake the wait again at once), and the carrier looked at
     // again every second for a line that does not show it as an event.
     int link = watchLink ? ComPollFd() : -1;
     pollfd fds[2] = {{fd, static_cast<short>(POLLIN | (peer->out.empty() ? 0 : POLLOUT)), 0},
                      {link, POLLRDHUP, 0}};
-    if (PollUnlessHangUp(fds, link < 0 ? 1 : 2, timespec{1, 0}) <= 0) continue;
+    nfds_t count = link < 0 ? 1 : 2;
+    int ready = callerThere ? PollUnlessHangUp(fds, count, timespec{1, 0}) : poll(fds, count, -1);
+    if (ready <= 0) continue;
     if (fds[1].revents != 0) watchLink = false;
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) Receive(*peer);
   }
