@@ -1,8 +1,7 @@
 // The sysop's rows 24 and 25: the status line about the caller and the door, the key legend
 // that Home swaps in for it, the notice that stands over the status line for a while, and the
-// time accounting (NowMinute, DoorMinutes, MinutesUsed,
-// MinutesLeft) recomputed on every update. Only the local screen is written; text that would
-// pass column 80 is cut off there.
+// time accounting (NowMinute, DoorMinutes, MinutesUsed, MinutesLeft) recomputed on every update.
+// Only the local screen is written; text that would pass column 80 is cut off there.
 #include "lintel/status_line.h"
 
 #include <sys/stat.h>
@@ -61,6 +60,7 @@ bool StandardErrorIsTheCallers() {
   }
   return false;
 }
+
 constexpr int kMinutesPerDay = 1440;
 
 void ComputeMinutes() {
