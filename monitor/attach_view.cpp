@@ -1,7 +1,8 @@
 // The attached view: the door's screen frames applied to an image of its screen and drawn
 // through the terminal renderer, the door's bells beeped, its request to run the sysop's shell
-// done on this terminal, and the keyboard's keys sent on. The first row names the node and the
-// detach key for the first seconds.
+// done on this terminal after the sysop's F5 here (never on the door's word alone), and the
+// keyboard's keys sent on. The first row names the node and the detach key for the first
+// seconds.
 #include "attach_view.h"
 
 #include <poll.h>
@@ -17,7 +18,8 @@ namespace lintel::monitor {
 
 namespace {
 
-constexpr std::uint16_t kDetachKey = 0x1D;  // Ctrl-], as in telnet
+constexpr std::uint16_t kDetachKey = 0x1D;   // Ctrl-], as in telnet
+constexpr std::uint16_t kShellKey = 0x3F00;  // F5
 constexpr std::int64_t kBannerMs = 3000;
 constexpr std::uint8_t kBannerAttr = 0x1F;  // bright white on blue
 
@@ -49,6 +51,7 @@ class AttachedView {
       while (std::optional<std::uint16_t> key = terminal_.keyboard->ReadKey()) {
         if (*key == kDetachKey) return Ending::kDetached;
         if (!connection_.Send(EncodeKey(*key))) return Ending::kDoorEnded;
+        if (*key == kShellKey) shellAsked_ = true;
       }
       Draw();
     }
@@ -65,7 +68,10 @@ class AttachedView {
         terminal_.renderer->Beep();
         return true;
       case FrameType::kShell:
-        RunShell();
+        // Only the sysop's own F5 starts a shell here; the door is answered either way, so that
+        // it does not wait.
+        if (shellAsked_) RunShell();
+        shellAsked_ = false;
         return connection_.Send(EncodeFrame(FrameType::kShellDone));
       default:
         return false;
@@ -95,6 +101,7 @@ class AttachedView {
   TerminalConsole& terminal_;
   std::string banner_;
   std::int64_t bannerUntil_ = 0;
+  bool shellAsked_ = false;  // F5 was sent, and no shell has run for it yet
   ScreenImage image_;
   LocalScreen screen_;
 };

@@ -1,9 +1,11 @@
-// The monitor's connection to a node's socket: connecting with a message a sysop can act on,
-// frames taken from the byte stream, and the door's status read first.
+// The monitor's connection to a node's socket: the run directory and the door's credentials
+// checked first, connecting with a message a sysop can act on, frames taken from the byte
+// stream, and the door's status read first.
 #include "monitor_client.h"
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,14 +29,35 @@ std::int64_t SteadyMs() {
 
 }  // namespace
 
+std::string RunDirectoryRefusal(const std::string& directory) {
+  struct stat info {};
+  if (lstat(directory.c_str(), &info) != 0 && errno == ENOENT) return {};
+  std::string problem = CheckRunDirectory(directory);
+  if (problem.empty()) return {};
+  return problem + ": its sockets could be anyone's, so no door there is listed or watched.";
+}
+
 MonitorConnection::MonitorConnection(int node) {
-  std::string path = SocketPath(RunDirectory(), node);
+  std::string directory = RunDirectory();
+  error_ = RunDirectoryRefusal(directory);
+  if (!error_.empty()) return;
+  std::string path = SocketPath(directory, node);
   fd_ = ConnectTo(path);
-  if (fd_ >= 0) return;
-  if (errno == ENOENT || errno == ECONNREFUSED)
-    error_ = "No door is running on node " + std::to_string(node) + " (" + path + ").";
-  else
-    error_ = path + ": " + std::strerror(errno);
+  if (fd_ < 0) {
+    noDoor_ = errno == ENOENT || errno == ECONNREFUSED;
+    if (noDoor_)
+      error_ = "No door is running on node " + std::to_string(node) + " (" + path + ").";
+    else
+      error_ = path + ": " + std::strerror(errno);
+    return;
+  }
+  // Keys and the shell go only to a door of this user's or root's.
+  if (!PeerAllowed(fd_, &doorUid_)) {
+    error_ = path + " is served by a program of user " + std::to_string(doorUid_) +
+             ", not by one of yours or root's: not talking to it.";
+    close(fd_);
+    fd_ = -1;
+  }
 }
 
 MonitorConnection::~MonitorConnection() {
@@ -86,15 +109,26 @@ bool MonitorConnection::Send(const std::string& frame) {
   return true;
 }
 
-// A door that closes at once without a word has refused this user.
+// A door of another user (root's) that closes at once without a word has refused this user.
 std::optional<NodeStatus> ReadStatus(MonitorConnection& connection, int node, std::string& error) {
   std::string where = "node " + std::to_string(node);
   std::optional<Frame> frame = connection.Next(kStatusWaitMs);
   if (!frame) {
-    if (connection.Ended())
-      error = "The door on " + where + " refused the connection (another user's door?).";
-    else
+    if (!connection.Ended())
       error = "The door on " + where + " did not answer.";
+    else if (connection.DoorUid() != geteuid())
+      error = "The door on " + where + " refused the connection: it runs as user " +
+              std::to_string(connection.DoorUid()) +
+              ", and only its own user and root may watch it.";
+    else
+      error = "The door on " + where + " closed the connection without an answer.";
+    return std::nullopt;
+  }
+  if (frame->type == FrameType::kFull) {
+    error = "The door on " + where + " has as many monitor connections as it takes (" +
+            std::to_string(kMaxMonitorConnections) +
+            ") and closed this one; a connection that does not attach is let go after " +
+            std::to_string(kAttachWithinMs / 1000) + " seconds, so try again then.";
     return std::nullopt;
   }
   std::optional<NodeStatus> status;

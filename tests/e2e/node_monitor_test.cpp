@@ -2,7 +2,10 @@
 // built lintel-monitor on a pseudo-terminal that the test types on and reads back through
 // libvterm. The list, attaching, time given, chat both ways, the detach, another user refused
 // (the monitor run as "nobody"), a killed monitor, and the socket gone after the door's end and
-// after SIGTERM.
+// after SIGTERM. Doors of the test's own making on the wire format show what the monitor does
+// not trust: run directories it must not use, another user's door, a shell asked for without
+// F5, names full of control bytes, and doors that cannot be listed; and node numbers of every
+// kind.
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -10,7 +13,9 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +33,9 @@
 #include "door_process.h"
 #include "fakes.h"
 #include "lintel/clock.h"
+#include "platform/monitor_socket.h"
+#include "platform/monitor_wire.h"
+#include "scoped_env.h"
 #include "shunner_process.h"
 #include "xterm_keys.h"
 
@@ -163,6 +172,103 @@ class MonitorProcess {
   CallerScreen screen_;
 };
 
+// A door of the test's own making on `socket`: each connection is greeted with `greeting` (a
+// status, or what no door sends), and a monitor that asks to attach is sent `onAttach`. What the
+// monitors sent is kept. With `listenAs` another user's, the socket listens as that user (in a
+// child process), so that its credentials are that user's.
+class FakeDoor {
+ public:
+  FakeDoor(const fs::path& socket, std::string greeting, std::string onAttach = {})
+      : greeting_(std::move(greeting)), onAttach_(std::move(onAttach)) {
+    listenFd_ = BoundAt(socket);
+    if (listen(listenFd_, 16) != 0) ADD_FAILURE() << "listen";
+    thread_ = std::thread([this] { Serve(); });
+  }
+  // The same, listening as the user `uid` in a child that answers one connection.
+  FakeDoor(const fs::path& socket, std::string greeting, uid_t uid) : greeting_(greeting) {
+    listenFd_ = BoundAt(socket);
+    child_ = fork();
+    if (child_ == 0) {
+      if (setuid(uid) != 0 || listen(listenFd_, 16) != 0) _exit(1);
+      int fd = accept(listenFd_, nullptr, nullptr);
+      (void)!write(fd, greeting_.data(), greeting_.size());
+      pause();
+      _exit(0);
+    }
+  }
+  ~FakeDoor() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (child_ > 0) {
+      kill(child_, SIGKILL);
+      waitpid(child_, nullptr, 0);
+    }
+    close(listenFd_);
+  }
+  int Connections() const { return connections_; }
+  std::string Received() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return received_;
+  }
+
+ private:
+  static int BoundAt(const fs::path& socket) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socket.string().copy(address.sun_path, sizeof(address.sun_path) - 1);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+      ADD_FAILURE() << "bind " << socket;
+    return fd;
+  }
+  void Serve() {
+    while (!stop_) {
+      pollfd wait{listenFd_, POLLIN, 0};
+      if (poll(&wait, 1, 20) <= 0) continue;
+      int fd = accept(listenFd_, nullptr, nullptr);
+      if (fd < 0) continue;
+      ++connections_;
+      (void)!write(fd, greeting_.data(), greeting_.size());
+      std::string in;
+      for (bool open = true; open && !stop_;) {
+        pollfd conn{fd, POLLIN, 0};
+        if (poll(&conn, 1, 20) <= 0) continue;
+        char buffer[4096];
+        ssize_t n = read(fd, buffer, sizeof(buffer));
+        open = n > 0;
+        if (!open) break;
+        in.append(buffer, static_cast<std::size_t>(n));
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          received_.append(buffer, static_cast<std::size_t>(n));
+        }
+        monitor::DecodeResult decoded;
+        while ((decoded = monitor::DecodeFrame(in)).result == monitor::Decoded::kFrame) {
+          in.erase(0, decoded.used);
+          if (decoded.frame.type == monitor::FrameType::kAttach)
+            (void)!write(fd, onAttach_.data(), onAttach_.size());
+        }
+      }
+      close(fd);
+    }
+  }
+
+  std::string greeting_;
+  std::string onAttach_;
+  int listenFd_ = -1;
+  pid_t child_ = -1;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> connections_{0};
+  std::mutex mutex_;
+  std::string received_;
+};
+
+// A status frame as a door of `node` sends it.
+std::string StatusOf(int node, const std::string& door, const std::string& caller) {
+  return monitor::EncodeStatus({monitor::kWireVersion, node, door, caller, 60, 3, 0});
+}
+
 class NodeMonitorEndToEnd : public ::testing::Test {
  protected:
   // A listed caller on node 1 with 60 minutes left, and mode C: the file, then the prompt the
@@ -230,7 +336,7 @@ TEST_F(NodeMonitorEndToEnd, ListAttachTimeChatDetachAndTheCallerEndsTheDoor) {
 
   std::string list = List();
   EXPECT_NE(list.find("Node  Door"), std::string::npos) << list;
-  EXPECT_NE(list.find("   1  Shunner               Joe Caller                    60"),
+  EXPECT_NE(list.find("     1  Shunner               Joe Caller                     60"),
             std::string::npos)
       << list;
   EXPECT_NE(list.find("  -\n"), std::string::npos) << list;
@@ -342,13 +448,26 @@ TEST_F(NodeMonitorEndToEnd, AnotherUserIsRefusedAKilledMonitorChangesNothingSigt
   for (const fs::path& path : {runScratch.path(), RunDir()})
     fs::permissions(path, fs::perms::owner_all | fs::perms::others_exec);
   fs::permissions(Socket(), fs::perms::all);
-  MonitorProcess stranger(RunDir(), {"1"}, false, true);
-  EXPECT_EQ(stranger.WaitExit(), 1);
-  EXPECT_NE(stranger.Output().find("lintel-monitor: The door on node 1 refused the connection"),
+  // In the door's run directory, which is not the stranger's, the monitor itself refuses.
+  MonitorProcess inTheDoorsDirectory(RunDir(), {"1"}, false, true);
+  EXPECT_EQ(inTheDoorsDirectory.WaitExit(), 1);
+  EXPECT_NE(inTheDoorsDirectory.Output().find(RunDir().string() + " belongs to another user"),
             std::string::npos)
-      << stranger.Output();
+      << inTheDoorsDirectory.Output();
+  // Through a run directory of the stranger's own, the door refuses.
   const passwd* nobody = getpwnam("nobody");
   ASSERT_NE(nobody, nullptr);
+  fs::path strangersDir = runScratch.path() / "strangers";
+  fs::create_directory(strangersDir);
+  ASSERT_EQ(chown(strangersDir.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  fs::permissions(strangersDir, fs::perms::owner_all);
+  fs::create_symlink(Socket(), strangersDir / "node1.sock");
+  MonitorProcess stranger(strangersDir, {"1"}, false, true);
+  EXPECT_EQ(stranger.WaitExit(), 1);
+  EXPECT_NE(stranger.Output().find("lintel-monitor: The door on node 1 refused the connection: it "
+                                   "runs as user 0, and only its own user and root may watch it."),
+            std::string::npos)
+      << stranger.Output();
   EXPECT_TRUE(watching.WaitFor("Node monitor: refused a connection from user " +
                                std::to_string(nobody->pw_uid)));
 
@@ -361,6 +480,162 @@ TEST_F(NodeMonitorEndToEnd, AnotherUserIsRefusedAKilledMonitorChangesNothingSigt
   EXPECT_EQ(ended.signal, 0) << ended.diagnostics;
   EXPECT_EQ(ended.stepsDone, 1u);
   EXPECT_FALSE(fs::exists(fs::symlink_status(Socket())));
+}
+
+// The monitor trusts no socket in a run directory that another user could have put there: it
+// neither lists nor attaches, says why, and never connects.
+TEST(NodeMonitorDirectories, ARunDirectoryTheDoorWouldRefuseIsNotUsedByTheMonitorEither) {
+  ScratchDir scratch;
+  fs::path real = scratch.path() / "real";
+  fs::create_directory(real);
+  fs::permissions(real, fs::perms::owner_all);
+  fs::create_symlink(real, scratch.path() / "link");
+  fs::path shared = scratch.path() / "shared";
+  fs::create_directory(shared);
+  fs::permissions(shared, fs::perms::owner_all | fs::perms::group_all);
+  fs::path open = scratch.path() / "open";
+  fs::create_directory(open);
+  fs::permissions(open, fs::perms::all);
+  fs::path others = scratch.path() / "others";
+  fs::create_directory(others);
+  fs::permissions(others, fs::perms::owner_all);
+  const passwd* nobody = getpwnam("nobody");
+  bool canChown = geteuid() == 0 && nobody != nullptr &&
+                  chown(others.c_str(), nobody->pw_uid, nobody->pw_gid) == 0;
+  struct Case {
+    fs::path directory;
+    std::string says;
+  } cases[] = {
+      {scratch.path() / "link", " is a symbolic link"},
+      {shared, " is writable by others"},
+      {open, " is writable by others"},
+      {others, " belongs to another user"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.directory);
+    if (c.directory == others && !canChown) continue;  // needs root to give it away
+    FakeDoor fake(c.directory / "node1.sock", StatusOf(1, "Fake Door", "Mallory"));
+    for (std::vector<std::string> args : {std::vector<std::string>{}, {"1"}}) {
+      MonitorProcess monitor(c.directory, args, false);
+      EXPECT_EQ(monitor.WaitExit(), 1);
+      EXPECT_NE(monitor.Output().find("lintel-monitor: " + c.directory.string() + c.says +
+                                      ": its sockets could be anyone's"),
+                std::string::npos)
+          << monitor.Output();
+      EXPECT_EQ(monitor.Output().find("Mallory"), std::string::npos);
+    }
+    EXPECT_EQ(fake.Connections(), 0);
+  }
+}
+
+// A socket on which another user's program listens is not a door of ours, even in our own run
+// directory: the monitor reads nothing from it and sends it nothing.
+TEST(NodeMonitorDirectories, AnotherUsersDoorIsNotTalkedTo) {
+  const passwd* nobody = getpwnam("nobody");
+  if (geteuid() != 0 || nobody == nullptr) GTEST_SKIP() << "needs root to listen as another user";
+  ScratchDir scratch;
+  fs::path run = scratch.path() / "run";
+  fs::create_directory(run);
+  fs::permissions(run, fs::perms::owner_all | fs::perms::others_exec);
+  FakeDoor fake(run / "node1.sock", StatusOf(1, "Fake Door", "Mallory"), nobody->pw_uid);
+  fs::permissions(run / "node1.sock", fs::perms::all);
+  MonitorProcess monitor(run, {"1"}, true);
+  EXPECT_EQ(monitor.WaitExit(), 1);
+  EXPECT_NE(
+      monitor.Output().find(" is served by a program of user " + std::to_string(nobody->pw_uid) +
+                            ", not by one of yours or root's: not talking to it."),
+      std::string::npos)
+      << monitor.Output();
+}
+
+// A shell runs only after the sysop's own F5: a door's shell request alone is answered without
+// one.
+TEST(NodeMonitorDirectories, AShellRequestWithoutF5RunsNoShell) {
+  ScratchDir scratch;
+  fs::path run = scratch.path() / "run";
+  fs::create_directory(run);
+  fs::permissions(run, fs::perms::owner_all);
+  scratch.Write("shell", "#!/bin/sh\ntouch " + (scratch.path() / "shell-ran").string() + "\n");
+  fs::permissions(scratch.path() / "shell", fs::perms::owner_all);
+  monitor::ScreenImage blank;
+  FakeDoor fake(run / "node1.sock", StatusOf(1, "Fake Door", "Mallory"),
+                monitor::EncodeScreen(blank) + monitor::EncodeFrame(monitor::FrameType::kShell));
+  MonitorProcess monitor(run, {"1"}, true, false, (scratch.path() / "shell").string());
+  auto deadline = SteadyClock::now() + kWait;
+  const std::string done = monitor::EncodeFrame(monitor::FrameType::kShellDone);
+  while (fake.Received().find(done) == std::string::npos && SteadyClock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_NE(fake.Received().find(done), std::string::npos);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_FALSE(fs::exists(scratch.path() / "shell-ran"));
+  monitor.Type(kDetach);
+  EXPECT_EQ(monitor.WaitExit(), 0);
+}
+
+// The list shows names as their code page 437 glyphs in the terminal's character set, never as
+// the bytes: a name's escape sequences and C1 bytes cannot reach the sysop's terminal. Nodes of
+// five digits and negative ones keep the columns, and each is reached by its number.
+TEST(NodeMonitorDirectories, TheListShowsNamesAsGlyphsInColumnsForEveryNodeNumber) {
+  ScratchDir scratch;
+  fs::path run = scratch.path() / "run";
+  fs::create_directory(run);
+  fs::permissions(run, fs::perms::owner_all);
+  const std::string hostile =
+      "\x1b]0;owned\x07\x1b[2J\x9b"
+      "6n Caf\x82";
+  FakeDoor five(fs::path(monitor::SocketPath(run.string(), 12345)),
+                StatusOf(12345, "Five", hostile));
+  FakeDoor negative(fs::path(monitor::SocketPath(run.string(), -5)),
+                    StatusOf(-5, "Negative", "Joe Caller"));
+  struct Case {
+    const char* locale;
+    std::string shown;  // the hostile name as the list prints it
+  } cases[] = {
+      {"C.UTF-8", "\u2190]0;owned\u2022\u2190[2J\u00a26n Caf\u00e9"},
+      {"C", "<]0;owned?<[2J?6n Caf?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    ScopedEnv locale("LC_ALL", c.locale);
+    MonitorProcess list(run, {}, false);
+    EXPECT_EQ(list.WaitExit(), 0) << list.Output();
+    std::string out = list.Output();
+    EXPECT_EQ(out.find_first_of("\x1b\x07\x9b"), std::string::npos) << out;
+    EXPECT_NE(
+        out.find("\n    -5  Negative              Joe Caller                     60     0:03"),
+        std::string::npos)
+        << out;
+    std::string padded = c.shown + std::string(25 - 22, ' ');
+    EXPECT_NE(out.find("\n 12345  Five                  " + padded + "      60     0:03  -"),
+              std::string::npos)
+        << out;
+  }
+  MonitorProcess attach(run, {"-5"}, true);
+  auto deadline = SteadyClock::now() + kWait;
+  while (negative.Received().empty() && SteadyClock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(negative.Received(), monitor::EncodeAttach());
+}
+
+// A door that cannot be listed makes the list's exit status 1, with what happened (here a door
+// with no room for another connection); the doors that could be are listed all the same.
+TEST(NodeMonitorDirectories, ADoorThatCannotBeListedIsNamedAndTheListFails) {
+  ScratchDir scratch;
+  fs::path run = scratch.path() / "run";
+  fs::create_directory(run);
+  fs::permissions(run, fs::perms::owner_all);
+  FakeDoor listed(run / "node1.sock", StatusOf(1, "Fine", "Joe Caller"));
+  FakeDoor full(run / "node2.sock", monitor::EncodeFrame(monitor::FrameType::kFull));
+  MonitorProcess list(run, {}, false);
+  EXPECT_EQ(list.WaitExit(), 1);
+  EXPECT_NE(list.Output().find("     1  Fine"), std::string::npos) << list.Output();
+  EXPECT_NE(list.Output().find("lintel-monitor: The door on node 2 has as many monitor "
+                               "connections as it takes (8) and closed this one"),
+            std::string::npos)
+      << list.Output();
+  MonitorProcess attach(run, {"2"}, true);
+  EXPECT_EQ(attach.WaitExit(), 1);
+  EXPECT_NE(attach.Output().find("try again then"), std::string::npos) << attach.Output();
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ TEST(MonitorWire, DecodesFramesWholeShortAndMalformed) {
       {"k\0\x02\x48\x00k\0\x02"s, Decoded::kFrame, 5, FrameType::kKey},
       {"B\0\0"s, Decoded::kFrame, 3, FrameType::kBell},
       {"x\0\0"s, Decoded::kFrame, 3, FrameType::kShellDone},
+      {"F\0\0"s, Decoded::kFrame, 3, FrameType::kFull},
       {screen, Decoded::kFrame, screen.size(), FrameType::kScreen},
       {screen.substr(0, screen.size() - 1), Decoded::kNeedMore, 0, {}},
       // unknown types, known at once from the first byte
@@ -57,6 +58,7 @@ TEST(MonitorWire, DecodesFramesWholeShortAndMalformed) {
       {"k\0\x01\x48"s, Decoded::kMalformed, 0, {}},
       {"k\0\x03\x48\0\0"s, Decoded::kMalformed, 0, {}},
       {"B\0\x01\x00"s, Decoded::kMalformed, 0, {}},
+      {"F\0\x01\x00"s, Decoded::kMalformed, 0, {}},
       {"a\0\0"s, Decoded::kMalformed, 0, {}},
       {"I\0\0"s, Decoded::kMalformed, 0, {}},
       {"C\0\x02\x01\x01"s, Decoded::kMalformed, 0, {}},

@@ -2,7 +2,9 @@
 // on connecting, the screen and its changes once attached, the bell, the keys of the newest
 // monitor only, monitors that break the format or stop reading dropped without the door waiting,
 // the socket's modes and its removal (by the door's entry function too, on its every way out), a
-// stale socket replaced and a live one left alone, and run directories that cannot be used.
+// stale socket replaced and a live one left alone, run directories that cannot be used and the
+// notice that says so, the limit of connections and idle ones let go, the caller's idle time,
+// the wait for a monitor's shell ended by a hang-up, and the socket names of every node number.
 #include "console/node_monitor.h"
 
 #include <gtest/gtest.h>
@@ -13,17 +15,28 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fakes.h"
 #include "lintel/console.h"
 #include "lintel/door.h"
 #include "lintel/errors.h"
+#include "lintel/screen_control.h"
+#include "lintel/serial_link.h"
 #include "lintel/session.h"
+#include "lintel/status_line.h"
+#include "lintel/transport.h"
+#include "platform/fd_transport.h"
 #include "platform/monitor_socket.h"
 #include "platform/monitor_wire.h"
+#include "platform/signal_actions.h"
 #include "scoped_env.h"
 
 namespace lintel::testing {
@@ -45,6 +58,7 @@ class NodeMonitorTest : public FrameworkTest {
     Session.DoorName = "Test Door";
     Session.UserName = "Joe Caller";
     Session.MinutesLeft = 42;
+    Session.ScreenOn = kOn;
     AllowNodeMonitor(true);
   }
   void TearDown() override {
@@ -76,6 +90,7 @@ class Client {
     if (fd_ >= 0) close(fd_);
   }
   bool Connected() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
   void Send(const std::string& bytes) {
     ASSERT_EQ(send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL),
               static_cast<ssize_t>(bytes.size()));
@@ -395,6 +410,179 @@ TEST_F(NodeMonitorTest, ADoorOutOfDescriptorsGivesUpItsSocketInsteadOfSpinning) 
       << StatusRows();
   EXPECT_TRUE(LocalInputFds().empty());
   EXPECT_FALSE(fs::exists(fs::symlink_status(SocketFile())));
+}
+
+// Eight connections at once: a ninth is told so and closed at once. A connection that does not
+// attach within the time allowed is let go, so idle ones cannot keep the monitors out for long;
+// an attached one stays.
+TEST_F(NodeMonitorTest, ANinthConnectionIsToldTheDoorIsFullAndIdleOnesAreLetGo) {
+  OpenNodeMonitor();
+  std::vector<std::unique_ptr<Client>> eight;
+  for (std::size_t i = 0; i < monitor::kMaxMonitorConnections; ++i) {
+    eight.push_back(std::make_unique<Client>(*this, SocketFile()));
+    if (i == 0) {
+      ASSERT_TRUE(Attached(*eight.back()));
+    } else {
+      std::optional<monitor::Frame> status = eight.back()->Next();
+      ASSERT_TRUE(status && status->type == FrameType::kStatus);
+    }
+  }
+  Client ninth(*this, SocketFile());
+  ASSERT_TRUE(ninth.Connected());
+  std::optional<monitor::Frame> full = ninth.Next();
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->type, FrameType::kFull);
+  EXPECT_TRUE(ninth.DroppedByTheDoor());
+
+  clock.Advance(monitor::kAttachWithinMs - 1);
+  DoorPass();
+  Screen().Print("still watched");
+  PresentScreen();
+  std::optional<monitor::Frame> changes = eight[0]->Next();
+  EXPECT_TRUE(changes && changes->type == FrameType::kChanges);
+  clock.Advance(1);
+  for (std::size_t i = 1; i < eight.size(); ++i) EXPECT_TRUE(eight[i]->DroppedByTheDoor()) << i;
+  Client after(*this, SocketFile());
+  EXPECT_TRUE(Attached(after));
+  Screen().Print(" and still");
+  PresentScreen();
+  changes = eight[0]->Next();
+  EXPECT_TRUE(changes && changes->type == FrameType::kChanges);
+}
+
+// The caller's idle time is from the caller's last byte: the sysop's keys and a new input, which
+// set LastActivity, do not restart it.
+TEST_F(NodeMonitorTest, TheStatusGivesTheCallersIdleTimeWhateverTheSysopTyped) {
+  Session.LocalMode = 0;
+  ComOpen(1, 0, 8, 0, 0, kRtsCts);
+  line->incoming.push_back('x');
+  ASSERT_EQ(ComTakeByte(), 'x');
+  clock.Advance(75000);
+  Session.LastActivity = SecondsOfDay();  // a sysop key
+  OpenNodeMonitor();
+  Client client(*this, SocketFile());
+  std::optional<monitor::Frame> status = client.Next();
+  ASSERT_TRUE(status);
+  std::optional<monitor::NodeStatus> parsed = monitor::ParseStatus(status->payload);
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->idleSeconds, 75);
+}
+
+// While the sysop's shell runs on a monitor the door waits for its end, but not past a hang-up:
+// the caller's, a hang-up signal, or the monitor's going away end the wait, and the door goes on
+// to end the session.
+TEST_F(NodeMonitorTest, TheWaitForAMonitorsShellEndsOnAHangUp) {
+  static constexpr auto kEnough = std::chrono::seconds(3);
+  ScopedSignalActions signals(
+      {{SIGHUP, [](int) { RaiseCarrierLost(); }}, {SIGTERM, [](int) { RaiseCarrierLost(); }}});
+  struct Case {
+    const char* what;
+    int signal;          // sent to the waiting thread, or 0
+    bool callerHangsUp;  // the caller's end of the link closes
+    bool monitorCloses;  // the monitor's end of its connection closes
+    bool goneBefore;     // the caller was gone before the shell: only the monitor's end counts
+  } cases[] = {
+      {"SIGTERM", SIGTERM, false, false, false},
+      {"SIGHUP", SIGHUP, false, false, false},
+      {"the caller hangs up", 0, true, false, false},
+      {"the monitor goes away", 0, false, true, false},
+      {"a session that went on without its caller", 0, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetSerialLink();
+    int link[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, link), 0);
+    UseTransportFactory([&](Int16) { return std::make_unique<FdTransport>(OwnedSocket{link[0]}); });
+    Session.LocalMode = 0;
+    ComOpen(1, 0, 8, 0, 0, kRtsCts);
+    if (c.goneBefore) shutdown(link[1], SHUT_RDWR);
+    OpenNodeMonitor();
+    Client monitor(*this, SocketFile());
+    ASSERT_TRUE(Attached(monitor));
+    pthread_t door = pthread_self();
+    int monitorFd = monitor.fd();
+    // What ends the wait, and, should it not, the monitor's end after all.
+    std::atomic<bool> waitEnded{false};
+    std::thread ending([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (c.signal != 0) pthread_kill(door, c.signal);
+      if (c.callerHangsUp) shutdown(link[1], SHUT_RDWR);
+      if (c.monitorCloses) shutdown(monitorFd, SHUT_RDWR);
+      auto giveUp = std::chrono::steady_clock::now() + kEnough;
+      while (!waitEnded && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (!waitEnded) shutdown(monitorFd, SHUT_RDWR);
+    });
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(RunShellOnMonitor());
+    waitEnded = true;
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, kEnough);
+    // The gone caller ended nothing at once: the wait lasted until the monitor went away.
+    if (c.goneBefore) {
+      EXPECT_GE(took, std::chrono::milliseconds(100));
+    }
+    ending.join();
+    if (!c.monitorCloses) {
+      std::optional<monitor::Frame> shell = monitor.Next();
+      EXPECT_TRUE(shell && shell->type == FrameType::kShell);
+    }
+    CloseNodeMonitor();
+    ComClose();
+    close(link[1]);
+  }
+  ResetSerialLink();
+}
+
+// A door without a socket says so where it stays: over the status line through the door's own
+// clear of the screen and the status refreshes of the next 30 seconds, and on standard error
+// when nobody sees its screen.
+TEST_F(NodeMonitorTest, TheNoMonitorNoticeOutlastsTheDoorsClearAndReachesStandardError) {
+  fs::create_directory(dir.path() / "real");
+  fs::create_symlink(dir.path() / "real", dir.path() / "link");
+  ScopedEnv setting("LINTEL_RUNDIR", (dir.path() / "link").c_str());
+  const std::string notice =
+      " No node monitor: " + (dir.path() / "link").string() + " is a symbolic link";
+  ::testing::internal::CaptureStderr();
+  OpenNodeMonitor();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "lintel_unit_tests:" + notice + "\n");
+  ClearScreen(0);
+  EXPECT_EQ(StatusRows().find(notice), 0u) << StatusRows();
+  clock.Advance(29000);
+  UpdateStatusLine();
+  EXPECT_EQ(StatusRows().find(notice), 0u) << StatusRows();
+  clock.Advance(1000);
+  UpdateStatusLine();
+  EXPECT_EQ(StatusRows().find(notice), std::string::npos) << StatusRows();
+
+  // With a sysop's terminal, the screen alone says it.
+  class Blind final : public Renderer {
+    void Draw(const LocalScreen&) override {}
+    void Beep() override {}
+  };
+  UseConsole(std::make_unique<Blind>(), nullptr);
+  ::testing::internal::CaptureStderr();
+  OpenNodeMonitor();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  ClearScreen(0);
+  EXPECT_EQ(StatusRows().find(notice), 0u) << StatusRows();
+}
+
+// Every node number of the record's field has a socket name that reads back, and the number the
+// sysop types for it; other texts name no node.
+TEST(NodeSocketNames, EveryNodeNumberHasANameThatReadsBack) {
+  for (int node : {-32768, -5, 0, 1, 9, 12345, 32767}) {
+    SCOPED_TRACE(node);
+    std::string name = fs::path(monitor::SocketPath("/run", node)).filename().string();
+    EXPECT_EQ(monitor::NodeOfSocketName(name), node);
+    EXPECT_EQ(monitor::NodeNumberOf(std::to_string(node)), node);
+  }
+  for (const char* text : {"", "-", "+5", " 5", "5 ", "1.0", "32768", "-32769", "--5", "0x10"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(monitor::NodeNumberOf(text));
+    EXPECT_FALSE(monitor::NodeOfSocketName(std::string("node") + text + ".sock"));
+  }
 }
 
 }  // namespace

@@ -66,7 +66,9 @@ void LeaveTheCallersTerminal();
 void CloseSysopConsole();
 // Installs a renderer and keyboard (either may be null: headless, no keys); tests use this.
 void UseConsole(std::unique_ptr<Renderer> renderer, std::unique_ptr<Keyboard> keyboard);
-// A fresh model, no renderer, no keyboard (program start, tests).
+// A fresh model, no renderer, no keyboard, no standing notice (program start, tests).
 void ResetConsole();
+// Whether the local screen is drawn on a terminal (the sysop's, or a test's renderer).
+bool HasSysopTerminal();
 
 }  // namespace lintel

@@ -41,6 +41,9 @@ void ComSetDtr(Int16 on);
 bool ComIsOpen();
 // The descriptor to poll for received bytes, or -1.
 int ComPollFd();
+// When the caller last sent a byte, as SecondsOfDay gives it; before the first byte, when the
+// link was first opened (a reset's reopening does not count); nothing while it never was.
+std::optional<Int32> ComLastReceived();
 
 // The signals that count as a carrier loss: a hang-up, a request to stop, an interrupt.
 inline constexpr int kHangUpSignals[] = {SIGHUP, SIGTERM, SIGINT};

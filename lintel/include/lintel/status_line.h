@@ -1,6 +1,9 @@
-// The sysop's status line and key legend on rows 24 and 25 of the local screen, and the
-// framework's time accounting (MinutesUsed, MinutesLeft), recomputed on every update.
+// The sysop's status line and key legend on rows 24 and 25 of the local screen, the notices that
+// stand over them for a while, and the framework's time accounting (MinutesUsed, MinutesLeft),
+// recomputed on every update.
 #pragma once
+
+#include <string_view>
 
 namespace lintel {
 
@@ -9,5 +12,14 @@ namespace lintel {
 void UpdateStatusLine();
 // Toggles between the key legend and the status line.
 void ShowKeyHelp();
+// A notice for the sysop about the door itself (its node monitor socket, say), white on red
+// over rows 24 and 25 of the local screen: it stands there for 30 seconds, every redraw of the
+// status line meanwhile (a clear of the screen, the half-minute refresh) drawing it again, so
+// that the door's next clear does not take it away. It is drawn on the model only, shown by the
+// next present. With no sysop's terminal it also goes to standard error as one line after the
+// program's name, unless standard error is the caller's (a link on standard I/O).
+void ShowStatusNotice(std::string_view text);
+// No notice stands any more (program start, tests).
+void ForgetStatusNotice();
 
 }  // namespace lintel

@@ -1,8 +1,10 @@
 // The door's side of the node monitor. A connection is accepted only from the door's own user
-// or root, is told the node's status at once, and once it asks to attach gets the whole screen
-// and then every change. What is sent waits in a bounded queue per connection and goes out with
-// non-blocking writes: a monitor that stops reading, or sends what the wire format does not
-// allow, is dropped, and the door never waits for one (but for the shell it asked to run).
+// or root, and only eight at once (one more is told so and closed), is told the node's status at
+// once, and once it asks to attach gets the whole screen and then every change; one that does not
+// attach within a few seconds is let go. What is sent waits in a bounded queue per connection and
+// goes out with non-blocking writes: a monitor that stops reading, or sends what the wire format
+// does not allow, is dropped, and the door never waits for one (but for the shell it asked to
+// run, and for that not past a hang-up).
 #include "console/node_monitor.h"
 
 #include <poll.h>
@@ -17,7 +19,10 @@
 
 #include "lintel/clock.h"
 #include "lintel/console.h"
+#include "lintel/serial_link.h"
 #include "lintel/session.h"
+#include "lintel/status_line.h"
+#include "platform/descriptor_io.h"
 #include "platform/monitor_socket.h"
 #include "platform/monitor_wire.h"
 
@@ -32,16 +37,11 @@ using monitor::FrameType;
 // reading.
 constexpr std::size_t kMaxQueued = 64 * 1024;
 constexpr std::size_t kReadSize = 4096;
-// Connections at once; more are closed at once, without a notice (a door that starts on the
-// same node asks whether this one is alive by connecting).
-constexpr std::size_t kMaxPeers = 8;
 constexpr int kSecondsPerDay = 86400;
-// Notices stand on the status rows, which the next status refresh draws again.
-constexpr int kNoticeRow = 24;
-constexpr std::uint8_t kNoticeAttr = 0x4F;  // bright white on red
 
 struct Peer {
   int fd = -1;
+  std::int64_t connectedMs = 0;  // the clock's monotonic time of the accept
   std::string in;
   std::string out;
   // Attached monitors get the screen; the one attached last sends the keys.
@@ -67,18 +67,6 @@ NodeMonitor& TheMonitor() {
   return nodeMonitor;
 }
 
-// A notice on the local screen alone, left to the status line to draw over; the cursor and the
-// caller's side are untouched.
-void NoteOnLocalScreen(const std::string& text) {
-  constexpr std::size_t kLength = 2 * LocalScreen::kCols;
-  std::string line = text.substr(0, kLength);
-  line.resize(kLength, ' ');
-  for (std::size_t i = 0; i < kLength; ++i)
-    Screen().PutCell(kNoticeRow + static_cast<int>(i) / LocalScreen::kCols,
-                     static_cast<int>(i) % LocalScreen::kCols + 1,
-                     static_cast<std::uint8_t>(line[i]), kNoticeAttr);
-}
-
 int AttachedCount() {
   const NodeMonitor& m = TheMonitor();
   return static_cast<int>(std::count_if(m.peers.begin(), m.peers.end(),
@@ -91,7 +79,11 @@ monitor::NodeStatus CurrentStatus() {
   status.door = Session.DoorName;
   status.caller = Session.UserName;
   status.minutesLeft = Session.MinutesLeft;
-  int idle = SecondsOfDay() - Session.LastActivity;
+  // The caller's idle time: keys of the sysop (who is the caller only in a local session) and
+  // a new input do not restart it.
+  Int32 since = Session.LocalMode == 0 ? ComLastReceived().value_or(Session.LastActivity)
+                                       : Session.LastActivity;
+  int idle = SecondsOfDay() - since;
   status.idleSeconds = idle < 0 ? idle + kSecondsPerDay : idle;
   status.attached = AttachedCount();
   return status;
@@ -106,6 +98,15 @@ void Drop(Peer& peer) {
 void RemoveDropped() {
   std::vector<Peer>& peers = TheMonitor().peers;
   std::erase_if(peers, [](const Peer& peer) { return peer.fd < 0; });
+}
+
+// A connection that has not asked to attach in time is let go: the list only reads the status,
+// so one that stays holds a place that a monitor may need.
+void DropIdle() {
+  std::int64_t now = TheClock().MonotonicMs();
+  for (Peer& peer : TheMonitor().peers)
+    if (!peer.attached && now - peer.connectedMs >= monitor::kAttachWithinMs) Drop(peer);
+  RemoveDropped();
 }
 
 // Sends what the socket takes without waiting.
@@ -233,22 +234,30 @@ void AcceptAll() {
       // the door gives up its monitor socket rather than spin.
       std::string reason = std::strerror(errno);
       CloseNodeMonitor();
-      NoteOnLocalScreen(" No node monitor: " + reason);
+      ShowStatusNotice(" No node monitor: " + reason);
       return;
     }
     if (fd < 0) return;
     uid_t uid = 0;
-    bool allowed = monitor::PeerAllowed(fd, &uid);
-    if (!allowed || m.peers.size() >= kMaxPeers) {
+    if (!monitor::PeerAllowed(fd, &uid)) {
       close(fd);
-      if (!allowed && !m.refusalNoted) {
-        NoteOnLocalScreen(" Node monitor: refused a connection from user " + std::to_string(uid));
+      if (!m.refusalNoted) {
+        ShowStatusNotice(" Node monitor: refused a connection from user " + std::to_string(uid));
         m.refusalNoted = true;
       }
       continue;
     }
+    if (m.peers.size() >= monitor::kMaxMonitorConnections) {
+      // Told why, as far as the new socket takes it at once (a door probing the node reads
+      // nothing).
+      std::string full = monitor::EncodeFrame(FrameType::kFull);
+      send(fd, full.data(), full.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+      close(fd);
+      continue;
+    }
     Peer peer;
     peer.fd = fd;
+    peer.connectedMs = TheClock().MonotonicMs();
     m.peers.push_back(std::move(peer));
     Enqueue(m.peers.back(), monitor::EncodeStatus(CurrentStatus()));
     Flush(m.peers.back());
@@ -262,6 +271,7 @@ void AcceptAll() {
 void Service() {
   NodeMonitor& m = TheMonitor();
   if (m.listenFd < 0) return;
+  DropIdle();
   std::vector<pollfd> fds{{m.listenFd, POLLIN, 0}};
   for (const Peer& peer : m.peers)
     fds.push_back({peer.fd, static_cast<short>(POLLIN | (peer.out.empty() ? 0 : POLLOUT)), 0});
@@ -295,7 +305,7 @@ void OpenNodeMonitor() {
     if (listener.fd >= 0) m.path = path;
   }
   if (listener.fd < 0) {
-    NoteOnLocalScreen(" No node monitor: " + problem);
+    ShowStatusNotice(" No node monitor: " + problem);
     PresentScreen();
     return;
   }
@@ -342,7 +352,10 @@ void PublishToMonitors(const LocalScreen& screen, int bells) {
   RemoveDropped();
 }
 
-// The door waits here as it waits for a shell of its own: nothing else runs meanwhile.
+// The door waits here as it waits for a shell of its own, but a hang-up ends the wait too (the
+// caller's, or a hang-up signal): the door goes on to end the session and write the drop file
+// back, whatever the monitor does. A session that already went on without its caller has no
+// hang-up left to wait for.
 bool RunShellOnMonitor() {
   NodeMonitor& m = TheMonitor();
   Peer* sender = KeySender();
@@ -350,15 +363,26 @@ bool RunShellOnMonitor() {
   int fd = sender->fd;
   sender->shellDone = false;
   Enqueue(*sender, monitor::EncodeFrame(FrameType::kShell));
+  const bool callerThere = !CarrierLossRecorded() && ComCarrierLost() == 0;
+  bool watchLink = callerThere;
   for (;;) {
     auto peer =
         std::find_if(m.peers.begin(), m.peers.end(), [fd](const Peer& p) { return p.fd == fd; });
-    if (peer == m.peers.end()) break;
-    if (peer->shellDone) break;
+    if (peer == m.peers.end() || peer->shellDone) break;
     Flush(*peer);
     if (peer->fd < 0) break;
-    pollfd wait{fd, static_cast<short>(POLLIN | (peer->out.empty() ? 0 : POLLOUT)), 0};
-    if (poll(&wait, 1, -1) > 0 && (wait.revents & (POLLIN | POLLHUP | POLLERR))) Receive(*peer);
+    if (callerThere && (CarrierLossRecorded() || ComCarrierLost() == 1)) break;
+    // The link is watched for the caller's hang-up alone (once: a link that shows one without
+    // losing its carrier would only wake the wait again at once), and the carrier looked at
+    // again every second for a line that does not show it as an event.
+    int link = watchLink ? ComPollFd() : -1;
+    pollfd fds[2] = {{fd, static_cast<short>(POLLIN | (peer->out.empty() ? 0 : POLLOUT)), 0},
+                     {link, POLLRDHUP, 0}};
+    nfds_t count = link < 0 ? 1 : 2;
+    int ready = callerThere ? PollUnlessHangUp(fds, count, timespec{1, 0}) : poll(fds, count, -1);
+    if (ready <= 0) continue;
+    if (fds[1].revents != 0) watchLink = false;
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) Receive(*peer);
   }
   RemoveDropped();
   // Keys typed into the shell were the shell's.

@@ -16,7 +16,7 @@ namespace lintel {
 // framework calls outside it (tests) open none.
 void AllowNodeMonitor(bool allowed);
 // Listens on the node's socket, once the node is known. A run directory or socket that cannot
-// be used leaves the door without one, which the local screen says once.
+// be used leaves the door without one, which a status notice says once.
 void OpenNodeMonitor();
 // Closes every connection and removes the socket.
 void CloseNodeMonitor();
@@ -30,8 +30,8 @@ std::optional<std::uint16_t> ReadMonitorKey();
 // are accepted and kept up to date during long output too.
 void PublishToMonitors(const LocalScreen& screen, int bells);
 // Runs the sysop's shell on the terminal of the monitor whose key was the last local key, and
-// waits until it reports the shell's end or goes away; false when the last key was not a
-// monitor's.
+// waits until it reports the shell's end or goes away, or a hang-up comes (the caller's, or
+// SIGHUP, SIGTERM or SIGINT); false when the last key was not a monitor's.
 bool RunShellOnMonitor();
 
 }  // namespace lintel

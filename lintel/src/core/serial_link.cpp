@@ -24,6 +24,8 @@ volatile std::sig_atomic_t raised = 0;
 volatile std::sig_atomic_t handlerRunning = 0;
 // Set by RaiseCarrierLost: from then on the carrier counts as gone whatever the line says.
 volatile std::sig_atomic_t lossRecorded = 0;
+// The time of day of the caller's last byte, or of the link's first opening before one came.
+std::optional<Int32> lastReceived;
 
 // Records the notification; dropped while disabled or while the handler already runs.
 void NoteCarrierLost() {
@@ -43,6 +45,7 @@ void ComOpen(Int16 port, Int16 /*irq*/, Int16 /*dataBits*/, Int16 /*parity*/, In
   ComClose();
   if (port == 0) return;
   linkTransport = OpenTransport(port);
+  if (!lastReceived) lastReceived = SecondsOfDay();
 }
 
 void ComClose() {
@@ -75,6 +78,7 @@ std::optional<std::uint8_t> ComTakeByte() {
   if (!linkTransport) return std::nullopt;
   int byte = linkTransport->ReadByte();
   if (byte < 0) return std::nullopt;
+  lastReceived = SecondsOfDay();
   return static_cast<std::uint8_t>(byte);
 }
 
@@ -164,6 +168,11 @@ void ResetSerialLink() {
   raised = 0;
   handlerRunning = 0;
   lossRecorded = 0;
+  lastReceived.reset();
+}
+
+std::optional<Int32> ComLastReceived() {
+  return lastReceived;
 }
 
 }  // namespace lintel

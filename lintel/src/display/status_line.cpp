@@ -1,16 +1,22 @@
 // The sysop's rows 24 and 25: the status line about the caller and the door, the key legend
-// that Home swaps in for it, and the time accounting (NowMinute, DoorMinutes, MinutesUsed,
-// MinutesLeft) recomputed on every update. Only the local screen is written; text that would
-// pass column 80 is cut off there.
+// that Home swaps in for it, the notice that stands over the status line for a while, and the
+// time accounting (NowMinute, DoorMinutes, MinutesUsed, MinutesLeft) recomputed on every update.
+// Only the local screen is written; text that would pass column 80 is cut off there.
 #include "lintel/status_line.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <string>
 
 #include "lintel/clock.h"
 #include "lintel/console.h"
 #include "lintel/numbers.h"
 #include "lintel/session.h"
+#include "lintel/transport.h"
 
 namespace lintel {
 
@@ -19,6 +25,42 @@ namespace {
 constexpr int kStatusRow = 24;
 constexpr int kSecondRow = 25;
 constexpr int kLastCol = 80;
+// A notice stands over the status line this long, through every redraw of it meanwhile.
+constexpr std::int64_t kNoticeStandsMs = 30000;
+constexpr std::uint8_t kNoticeAttr = 0x4F;  // bright white on red
+
+struct StandingNotice {
+  std::string text;
+  std::int64_t untilMs = 0;
+} notice;
+
+// The notice over both status rows while it stands, on the model alone: the caller's side, the
+// cursor and the colour are untouched, and the next present shows it.
+void PutStandingNotice() {
+  if (notice.text.empty() || TheClock().MonotonicMs() >= notice.untilMs) return;
+  constexpr std::size_t kLength = 2 * LocalScreen::kCols;
+  std::string line = notice.text.substr(0, kLength);
+  line.resize(kLength, ' ');
+  for (std::size_t i = 0; i < kLength; ++i)
+    Screen().PutCell(kStatusRow + static_cast<int>(i) / LocalScreen::kCols,
+                     static_cast<int>(i) % LocalScreen::kCols + 1,
+                     static_cast<std::uint8_t>(line[i]), kNoticeAttr);
+}
+
+// Whether standard error reaches the caller: a link on standard I/O whose terminal or socket
+// standard error shares.
+bool StandardErrorIsTheCallers() {
+  if (!LinkUsesStdio()) return false;
+  struct stat err {};
+  if (fstat(STDERR_FILENO, &err) != 0) return false;
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+    struct stat link {};
+    if (fstat(fd, &link) == 0 && link.st_dev == err.st_dev && link.st_ino == err.st_ino)
+      return true;
+  }
+  return false;
+}
+
 constexpr int kMinutesPerDay = 1440;
 
 void ComputeMinutes() {
@@ -151,6 +193,7 @@ void DrawStatusLine() {
   Session.KeyHelpShown = 0;
   DrawCallerRow();
   DrawSessionRow();
+  PutStandingNotice();
   EndBottomRows();
 }
 
@@ -192,6 +235,20 @@ void ShowKeyHelp() {
     Session.KeyHelpShown = 0;
     if (Session.ScreenOn == kOn) UpdateStatusLine();
   }
+}
+
+void ShowStatusNotice(std::string_view text) {
+  notice = {std::string(text), TheClock().MonotonicMs() + kNoticeStandsMs};
+  if (BottomRowsDrawn()) PutStandingNotice();
+  if (HasSysopTerminal() || StandardErrorIsTheCallers()) return;
+  std::string line = std::string(program_invocation_short_name) + ":";
+  if (!text.starts_with(' ')) line += ' ';
+  line += std::string(text) + "\n";
+  (void)!write(STDERR_FILENO, line.data(), line.size());
+}
+
+void ForgetStatusNotice() {
+  notice = {};
 }
 
 }  // namespace lintel

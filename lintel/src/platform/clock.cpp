@@ -2,8 +2,6 @@
 #include "lintel/clock.h"
 
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,23 +12,11 @@
 
 #include "lintel/numbers.h"
 #include "lintel/serial_link.h"
+#include "platform/descriptor_io.h"
 
 namespace lintel {
 
 namespace {
-
-// ppoll() with the hang-up signals held back until it sleeps, so that one arriving after the
-// last look at the notification still ends the sleep at once rather than at its end.
-int PollUnlessHangUp(pollfd* fds, nfds_t count, const timespec& limit) {
-  sigset_t hangUps;
-  sigset_t previous;
-  sigemptyset(&hangUps);
-  for (int signal : kHangUpSignals) sigaddset(&hangUps, signal);
-  pthread_sigmask(SIG_BLOCK, &hangUps, &previous);
-  int ready = CarrierLostPending() ? 0 : ppoll(fds, count, &limit, &previous);
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  return ready;
-}
 
 class SystemClock final : public Clock {
  public:

@@ -19,6 +19,7 @@
 #include "lintel/clock.h"
 #include "lintel/errors.h"
 #include "lintel/serial_link.h"
+#include "lintel/status_line.h"
 #include "lintel/transport.h"
 #include "platform/terminal_renderer.h"
 
@@ -215,6 +216,11 @@ void ResetConsole() {
   console.screen = LocalScreen();
   console.heardBells = 0;
   console.keyFromMonitor = false;
+  ForgetStatusNotice();
+}
+
+bool HasSysopTerminal() {
+  return TheConsole().renderer != nullptr;
 }
 
 }  // namespace lintel

@@ -2,6 +2,8 @@
 #include "platform/cp437.h"
 
 #include <array>
+#include <climits>
+#include <cwchar>
 
 namespace lintel {
 
@@ -42,6 +44,55 @@ constexpr std::array<char16_t, 256> kUnicode = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
+// What a terminal without the code page's character shows instead.
+char32_t AsciiStandIn(std::uint8_t code) {
+  if (code > 32 && code < 127) return code;
+  switch (code) {
+    case 0x18:
+    case 0x1E:
+      return '^';
+    case 0x19:
+    case 0x1F:
+      return 'v';
+    case 0x10:
+    case 0x1A:
+      return '>';
+    case 0x11:
+    case 0x1B:
+      return '<';
+    case 0xB3:
+    case 0xBA:
+      return '|';
+    case 0xC4:
+    case 0xCD:
+      return '-';
+    case 0xB0:
+    case 0xB1:
+    case 0xB2:
+    case 0xDB:
+    case 0xDC:
+    case 0xDD:
+    case 0xDE:
+    case 0xDF:
+      return '#';
+    case 0:
+    case 32:
+    case 255:
+      return ' ';
+    default:
+      return code > 0xB3 && code < 0xDB ? '+' : '?';
+  }
+}
+
+// `ch` in the locale's multibyte character set; empty when the set lacks it.
+std::string InLocale(char32_t ch) {
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t state{};
+  std::size_t length = std::wcrtomb(bytes, static_cast<wchar_t>(ch), &state);
+  if (length == static_cast<std::size_t>(-1)) return {};
+  return std::string(bytes, length);
+}
+
 }  // namespace
 
 char32_t Cp437ToUnicode(std::uint8_t code) {
@@ -69,6 +120,17 @@ std::optional<std::uint8_t> Cp437FromUnicode(char32_t ch) {
   for (int code = 128; code < 256; ++code)
     if (kUnicode[code] == ch) return static_cast<std::uint8_t>(code);
   return std::nullopt;
+}
+
+char32_t Cp437GlyphInLocale(std::uint8_t code) {
+  char32_t glyph = kUnicode[code];
+  return InLocale(glyph).empty() ? AsciiStandIn(code) : glyph;
+}
+
+std::string Cp437TextInLocale(std::string_view text) {
+  std::string shown;
+  for (char byte : text) shown += InLocale(Cp437GlyphInLocale(static_cast<std::uint8_t>(byte)));
+  return shown;
 }
 
 }  // namespace lintel

@@ -1,9 +1,11 @@
-// The descriptor steps the transports share: poll() for readiness, writing whole strings and
-// waiting until they were taken.
+// The descriptor steps the transports share: poll() for readiness (also until a hang-up signal),
+// writing whole strings and waiting until they were taken.
 #include "platform/descriptor_io.h"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -57,6 +59,17 @@ bool WaitForRoom(int fd, const std::function<bool()>& connected, SteadyClock::ti
 }
 
 }  // namespace
+
+int PollUnlessHangUp(pollfd* fds, nfds_t count, const timespec& limit) {
+  sigset_t hangUps;
+  sigset_t previous;
+  sigemptyset(&hangUps);
+  for (int signal : kHangUpSignals) sigaddset(&hangUps, signal);
+  pthread_sigmask(SIG_BLOCK, &hangUps, &previous);
+  int ready = CarrierLostPending() ? 0 : ppoll(fds, count, &limit, &previous);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return ready;
+}
 
 short PollEvents(int fd, short events, int waitMs) {
   pollfd entry{fd, events, 0};

@@ -1,8 +1,11 @@
-// The descriptor steps the transports share: asking poll() what a descriptor is ready for, and
-// writing a whole byte string through full buffers, interrupted calls and broken connections,
-// and waiting until what was written has been taken.
+// The descriptor steps the transports share: asking poll() what a descriptor is ready for (also in
+// a wait that a hang-up signal ends), writing a whole byte string through full buffers,
+// interrupted calls and broken connections, and waiting until what was written has been taken.
 #pragma once
 
+#include <poll.h>
+
+#include <ctime>
 #include <functional>
 #include <string_view>
 
@@ -17,6 +20,11 @@ constexpr int kSendStallLimitMs = 60000;
 // signal ends the wait with no events, so that a hang-up signal is looked at by the caller at
 // once instead of being waited out.
 short PollEvents(int fd, short events, int waitMs);
+
+// ppoll() for `limit` at most with the hang-up signals held back until it sleeps, so that one
+// arriving after the last look at the carrier-lost notification still ends the sleep at once
+// rather than at its end; 0 without sleeping while a notification is pending.
+int PollUnlessHangUp(pollfd* fds, nfds_t count, const timespec& limit);
 
 // Writes every byte in order; false when the other side is gone (a broken pipe, a reset or
 // hung-up connection, `connected` turning false or a lost carrier recorded while the descriptor

@@ -58,6 +58,10 @@ std::string RunDirectory() {
 std::string PrepareRunDirectory(const std::string& directory) {
   if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST)
     return directory + ": " + std::strerror(errno);
+  return CheckRunDirectory(directory);
+}
+
+std::string CheckRunDirectory(const std::string& directory) {
   struct stat info {};
   if (lstat(directory.c_str(), &info) != 0) return directory + ": " + std::strerror(errno);
   if (S_ISLNK(info.st_mode)) return directory + " is a symbolic link";
@@ -72,16 +76,24 @@ std::string SocketPath(const std::string& directory, int node) {
   return directory + "/" + kSocketPrefix + std::to_string(node) + kSocketSuffix;
 }
 
+// Written as SocketPath writes it: digits with "-" in front of a negative number, no blanks.
+std::optional<int> NodeNumberOf(std::string_view text) {
+  bool negative = text.starts_with('-');
+  std::optional<std::int64_t> magnitude = WholeNumber(text.substr(negative ? 1 : 0));
+  if (!magnitude) return std::nullopt;
+  std::int64_t node = negative ? -*magnitude : *magnitude;
+  if (node < kSmallestNode || node > kLargestNode) return std::nullopt;
+  return static_cast<int>(node);
+}
+
 std::optional<int> NodeOfSocketName(const std::string& name) {
-  std::string prefix = kSocketPrefix;
-  std::string suffix = kSocketSuffix;
+  std::string_view prefix = kSocketPrefix;
+  std::string_view suffix = kSocketSuffix;
   if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) ||
       !name.ends_with(suffix))
     return std::nullopt;
-  std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-  std::optional<std::int64_t> node = WholeNumber(digits);
-  if (!node || *node > kLargestNode) return std::nullopt;
-  return static_cast<int>(*node);
+  return NodeNumberOf(
+      std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - suffix.size()));
 }
 
 // The socket is bound under a private mode (umask 0177) so that it is never reachable by

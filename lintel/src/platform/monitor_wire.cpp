@@ -120,6 +120,7 @@ bool LengthFits(FrameType type, std::size_t length) {
       return length == 2;
     case FrameType::kBell:
     case FrameType::kShell:
+    case FrameType::kFull:
     case FrameType::kShellDone:
       return length == 0;
   }
@@ -133,6 +134,7 @@ bool KnownType(std::uint8_t type) {
     case FrameType::kChanges:
     case FrameType::kBell:
     case FrameType::kShell:
+    case FrameType::kFull:
     case FrameType::kAttach:
     case FrameType::kKey:
     case FrameType::kShellDone:

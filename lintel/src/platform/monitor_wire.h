@@ -1,9 +1,9 @@
 // The node monitor's wire format, without any I/O. Every frame is a type byte, a payload length
 // (two bytes, most significant first) and the payload. The door sends its status as soon as a
-// monitor connects, then, once the monitor asks to attach, its whole screen (80 x 25 cells of
-// character and attribute, and the cursor) and after that only the runs of cells that changed;
-// the monitor sends keys. A frame that breaks the format is malformed: the peer that sent it is
-// dropped.
+// monitor connects (or that it has no room for another, and closes the connection), then, once the
+// monitor asks to attach, its whole screen (80 x 25 cells of character and attribute, and the
+// cursor) and after that only the runs of cells that changed; the monitor sends keys. A frame that
+// breaks the format is malformed: the peer that sent it is dropped.
 #pragma once
 
 #include <array>
@@ -16,6 +16,13 @@
 #include "lintel/local_screen.h"
 
 namespace lintel::monitor {
+
+// Connections a door takes at once; one more is sent kFull and closed.
+constexpr std::size_t kMaxMonitorConnections = 8;
+// How long a connection may go without asking to attach before the door closes it: the list
+// reads the status and goes, the attached view asks at once, so only a stuck or idle one is
+// closed, and idle ones cannot keep the monitors out.
+constexpr int kAttachWithinMs = 5000;
 
 // The version both sides speak; the status frame and the attach request carry it.
 constexpr std::uint8_t kWireVersion = 1;
@@ -33,6 +40,7 @@ enum class FrameType : std::uint8_t {
   kChanges = 'C',  // the cursor and runs of changed cells
   kBell = 'B',     // the local bell sounded
   kShell = 'X',    // run the sysop's shell on the monitor's terminal, then answer kShellDone
+  kFull = 'F',     // instead of the status: no room for another connection, this one is closed
   // Monitor to door.
   kAttach = 'a',     // the version: send the screen from now on, and take this monitor's keys
   kKey = 'k',        // one local key, as a 16-bit key code

@@ -66,46 +66,6 @@ bool LocaleIsUtf8() {
   return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
-// What a terminal without the code page's character shows instead.
-wchar_t AsciiGlyph(std::uint8_t code) {
-  if (code > 32 && code < 127) return code;
-  switch (code) {
-    case 0x18:
-    case 0x1E:
-      return '^';
-    case 0x19:
-    case 0x1F:
-      return 'v';
-    case 0x10:
-    case 0x1A:
-      return '>';
-    case 0x11:
-    case 0x1B:
-      return '<';
-    case 0xB3:
-    case 0xBA:
-      return '|';
-    case 0xC4:
-    case 0xCD:
-      return '-';
-    case 0xB0:
-    case 0xB1:
-    case 0xB2:
-    case 0xDB:
-    case 0xDC:
-    case 0xDD:
-    case 0xDE:
-    case 0xDF:
-      return '#';
-    case 0:
-    case 32:
-    case 255:
-      return ' ';
-    default:
-      return code > 0xB3 && code < 0xDB ? '+' : '?';
-  }
-}
-
 // Writes all of `bytes` to `fd`.
 void WriteAll(int fd, const std::string& bytes) {
   std::size_t done = 0;
@@ -241,14 +201,8 @@ bool TerminalSession::Start(const std::string& termType) {
   del_curterm(cur_term);
   savedLocale_ = std::setlocale(LC_CTYPE, nullptr);
   if (!std::setlocale(LC_CTYPE, "") || !LocaleIsUtf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
-  bool utf8 = LocaleIsUtf8();
-  for (int code = 0; code < 256; ++code) {
-    wchar_t glyph = static_cast<wchar_t>(Cp437ToUnicode(static_cast<std::uint8_t>(code)));
-    char bytes[MB_LEN_MAX];
-    std::mbstate_t state{};
-    bool drawable = utf8 || std::wcrtomb(bytes, glyph, &state) != static_cast<std::size_t>(-1);
-    glyphs_[code] = drawable ? glyph : AsciiGlyph(static_cast<std::uint8_t>(code));
-  }
+  for (int code = 0; code < 256; ++code)
+    glyphs_[code] = static_cast<wchar_t>(Cp437GlyphInLocale(static_cast<std::uint8_t>(code)));
 
   // The rescue is in place before newterm(), so curses leaves SIGINT and SIGTERM to it (curses
   // would end the program by exit() from its own handlers) and the modes it holds are those
