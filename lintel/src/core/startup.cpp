@@ -125,9 +125,18 @@ void ReplaceFirst(Text& text, std::string_view marker, const Text& value) {
   if (at != Text::npos) text.replace(at, marker.size(), value);
 }
 
+// A NUL cuts a path short for the system: the reader would open one file and session end fail
+// to write back another.
+void RefuseNulInDropFilePath() {
+  if (Session.DropFilePath.find('\0') != Text::npos)
+    RaiseError(kBadFileName, 0,
+               "Line 1 of " + configPath + ", the drop file's path, holds a NUL byte");
+}
+
 void ReadConfigLines() {
   configFile = std::make_unique<LineReader>(configPath);
   Session.DropFilePath = UpperCase(RequiredConfigLine());
+  RefuseNulInDropFilePath();
   Session.BbsName = RequiredConfigLine();
   Session.SysopFirstName = RequiredConfigLine();
   Session.SysopLastName = RequiredConfigLine();
