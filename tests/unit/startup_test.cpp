@@ -534,7 +534,12 @@ TEST_F(StartUpTest, FirstNameRules) {
     const char* userName;
     const char* expected;
   };
-  const Case cases[] = {{"Joe Caller", "Joe"}, {"SYSOP", ""}, {"Mary Ann Smith", "Mary"}};
+  const Case cases[] = {{"Joe Caller", "Joe"},
+                        {"SYSOP", ""},
+                        {"Mary Ann Smith", "Mary"},
+                        // A Ctrl-Z that ends the first name is no text, as at a line's end.
+                        {"Joe\x1A Caller", "Joe"},
+                        {"\x1A\x1A Caller", ""}};
   std::string doorSys = testing::ReadFixture("realworld/synchronet/local/DOOR.SYS");
   for (const Case& c : cases) {
     std::string file = doorSys;

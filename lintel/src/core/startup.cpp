@@ -11,6 +11,7 @@
 #include "lintel/clock.h"
 #include "lintel/console.h"
 #include "lintel/door.h"
+#include "lintel/dropfiles.h"
 #include "lintel/errors.h"
 #include "lintel/files.h"
 #include "lintel/numbers.h"
@@ -168,10 +169,12 @@ void ReadConfigurationAndDropFile(const Text& path) {
   LeaveTheCallersTerminal();
 }
 
+// The first name is read as a drop-file line is, so that it reads back the same when a writer
+// puts it on a line of its own.
 void DeriveFirstNameAndMode() {
   std::size_t blank = Session.UserName.find(' ');
   if (Session.FirstName.empty() && blank != Text::npos)
-    Session.FirstName = Session.UserName.substr(0, blank);
+    Session.FirstName = WithoutTrailingCtrlZ(Session.UserName.substr(0, blank));
   Session.LocalMode = Session.BaudRate == "LOCAL" ? 1 : 0;
 }
 
