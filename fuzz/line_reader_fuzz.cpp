@@ -1,8 +1,10 @@
 // Fuzz target for the line reader: the lines it gives must be the file's text cut at its line
-// ends (CR LF, LF alone, CR alone), up to the end-of-file mark. Ctrl-Z is that mark only at the
-// file's tail, where nothing but Ctrl-Z, blanks and line ends follow it; anywhere else it is an
-// ordinary byte. An odd first input byte puts a long line in front, so that the rest of the
-// input straddles the reader's 64 KiB chunks.
+// ends (CR LF, LF alone, CR alone), up to the end-of-file mark, each cut to the longest text;
+// read in pieces, the same lines whole. Ctrl-Z is that mark only at the file's tail, where
+// nothing but Ctrl-Z, blanks and line ends follow it; anywhere else it is an ordinary byte. An
+// odd first input byte puts a long line in front, so that the rest of the input straddles the
+// reader's 64 KiB chunks.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -63,10 +65,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   InScratchDir here;
   WriteScratchFile("TEXT.TXT", file);
   std::vector<std::string> lines;
+  std::vector<std::string> whole;
   lintel::LineReader reader("text.txt");
-  std::string line;
-  while (reader.Next(line)) lines.push_back(line);
+  for (std::string line; reader.Next(line);) lines.push_back(line);
+  lintel::LineReader pieces("text.txt");
+  std::string_view piece;
+  bool lineEnds = true;
+  for (bool lineStarts = true; pieces.NextPiece(piece, lineEnds); lineStarts = lineEnds) {
+    if (lineStarts) whole.emplace_back();
+    whole.back().append(piece);
+  }
   std::vector<std::string> expected = ExpectedLines(TextPart(file));
+  if (whole != expected)
+    PropertyBroken("pieces " + Shown(whole) + " where the text holds " + Shown(expected), input);
+  for (std::string& line : expected) line.resize(std::min(line.size(), lintel::kMaxLineLength));
   if (lines != expected)
     PropertyBroken("lines " + Shown(lines) + " where the text holds " + Shown(expected), input);
   return 0;

@@ -7,7 +7,9 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "fakes.h"
@@ -20,6 +22,7 @@ namespace {
 using testing::ErrorCodeOf;
 using testing::FrameworkTest;
 
+namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
 TEST(BinaryRecord, ReadsLittleEndianFieldsAtTheirOffsets) {
@@ -109,6 +112,31 @@ TEST_F(BinaryRecordFile, ReadsTheNumberedRecordOfAFile) {
   EXPECT_FALSE(ReadRecord("DATA.BIN", 4, record, 0));  // a partial record
   EXPECT_FALSE(ReadRecord("DATA.BIN", 9, record, 0));
   EXPECT_EQ(GetText(record, 0, 4), "cccc");
+}
+
+// The bytes this process has read from files so far, as the kernel counts them.
+std::int64_t BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::int64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return -1;
+}
+
+// A user file holds a record for every user: only the record asked for is read, so a file of
+// any size takes little memory. (The file is sparse: its 64 MB take no room on the disk.)
+TEST_F(BinaryRecordFile, ReadsOnlyTheRecordAskedFor) {
+  const fs::path file = dir.path() / "USERS";
+  dir.Write("USERS", "");
+  fs::resize_file(file, 64 << 20);
+  ASSERT_NE(BytesReadSoFar(), -1);
+  std::array<std::uint8_t, 400> record{};
+  record.fill(1);
+  const std::int64_t before = BytesReadSoFar();
+  ASSERT_TRUE(ReadRecord("USERS", (64 << 20) / 400, record, 0));
+  EXPECT_LT(BytesReadSoFar() - before, 64 * 1024);
+  EXPECT_EQ(record, (std::array<std::uint8_t, 400>{}));
 }
 
 TEST_F(BinaryRecordFile, RecordOutsideTheFileOrMissingFileEndsInTheErrorTrap) {

@@ -157,6 +157,9 @@ void AddDriftSamples(std::vector<Sample>& samples) {
     samples.push_back(EditedSample(doorSys, {{33, field}, {34, ""}}));
     samples.push_back(EditedSample(triBbs, {{18, field}, {19, "x"}}));
   }
+  // The first name that start-up takes from the caller's name when line 4 is empty, up to a
+  // Ctrl-Z there, is written back as line 4.
+  samples.push_back(EditedSample(FormatOf(kSfDoorsDat), {{2, "5\xC5\x1A E"}, {4, ""}}));
 }
 
 // What a fuzzer's bytes come to on a line: empty lines, blanks, huge and negative numbers,

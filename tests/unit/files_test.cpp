@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <sstream>
 
@@ -329,11 +330,24 @@ struct LineEndCase {
   std::vector<Text> lines;
 };
 
+// The lines as whole lines (with no length to cut them to), after checking that the same lines
+// come in pieces: each at most a chunk, only the last piece of a line ending it.
 std::vector<Text> AllLines(const std::string& path) {
   std::vector<Text> lines;
-  LineReader reader(path);
-  Text line;
-  while (reader.Next(line)) lines.push_back(line);
+  LineReader reader(path, std::numeric_limits<std::size_t>::max());
+  for (Text line; reader.Next(line);) lines.push_back(line);
+  std::vector<Text> joined;
+  LineReader pieces(path);
+  std::string_view piece;
+  bool lineEnds = true;
+  for (bool lineStarts = true; pieces.NextPiece(piece, lineEnds); lineStarts = lineEnds) {
+    EXPECT_LE(piece.size(), 64u * 1024);
+    EXPECT_TRUE(lineEnds || !piece.empty()) << "an empty piece that does not end its line";
+    if (lineStarts) joined.emplace_back();
+    joined.back().append(piece);
+  }
+  EXPECT_TRUE(lineEnds) << "the last line did not end";
+  EXPECT_EQ(joined, lines) << "the lines differ when read in pieces";
   return lines;
 }
 
@@ -420,6 +434,29 @@ TEST_F(LineReaderTest, LineEndsAcrossChunkBoundaries) {
   for (const auto& c : cases) {
     dir.Write("big.txt", c.bytes);
     EXPECT_EQ(AllLines("big.txt"), c.lines) << c.name;
+  }
+}
+
+// A line longer than the reader's length is cut to it, without holding the rest of it: the
+// next line comes as it is.
+TEST_F(LineReaderTest, LongLinesAreCutToTheLongestText) {
+  const std::size_t longest = kMaxLineLength;
+  const struct {
+    const char* name;
+    std::size_t length;
+  } cases[] = {
+      {"exactly the longest text", longest},
+      {"one byte longer", longest + 1},
+      {"across a chunk boundary", 70000},
+      {"over several chunks", 300000},
+  };
+  for (const auto& c : cases) {
+    dir.Write("long.txt", std::string(c.length, 'x') + "\r\nnext\r\n");
+    LineReader reader("long.txt");
+    std::vector<Text> lines;
+    for (Text text; reader.Next(text);) lines.push_back(text);
+    const Text kept(std::min(c.length, longest), 'x');
+    EXPECT_EQ(lines, (std::vector<Text>{kept, "next"})) << c.name;
   }
 }
 

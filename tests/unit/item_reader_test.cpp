@@ -71,6 +71,27 @@ TEST(ItemReader, SplitsLinesIntoItems) {
   }
 }
 
+// An item longer than a text can be is cut to the longest text; the items after it, on its line
+// and the next, come as they are, and a line of any length is read a piece at a time.
+TEST(ItemReader, AnItemLongerThanATextIsCut) {
+  const std::string longest(kMaxLineLength, 'x');
+  const struct {
+    std::string contents;
+    std::vector<std::string> items;
+  } cases[] = {
+      {longest + ",S\r\n", {longest, "S"}},
+      {longest + "yz  ,S\r\nT", {longest, "S", "T"}},
+      {"C," + std::string(200000, 'x') + ",3\r\n", {"C", longest, "3"}},
+      {"\"" + std::string(100000, 'q') + "\" junk" + std::string(100000, 'j') + ",S",
+       {std::string(kMaxLineLength, 'q'), "S"}},
+      {std::string(100000, ' ') + "S,", {"S"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.contents.substr(0, 40));
+    ExpectItems({c.contents.c_str(), c.items});
+  }
+}
+
 TEST(ItemReader, AMissingFileIsFileNotFound) {
   ScratchDir dir;
   try {

@@ -150,6 +150,13 @@ struct BlockCase {
   bool block;
 };
 
+// The code after so many letters that its first `before` bytes end the file's first 64 KiB
+// when it is put into line 30 of the file below.
+std::string SplitAcrossPieces(const std::string& code, std::size_t before) {
+  const std::size_t codeAt = NumberedLines(1, 29).size() + 3;  // after "art"
+  return std::string(64 * 1024 - before - codeAt, 'x') + code;
+}
+
 TEST_F(ShowFileTest, CursorMovementAnywhereSendsTheFileAsOneBlock) {
   const BlockCase cases[] = {
       {"cursor up", "\x1b[A", true},
@@ -165,6 +172,10 @@ TEST_F(ShowFileTest, CursorMovementAnywhereSendsTheFileAsOneBlock) {
       {"erase the line", "\x1b[K", false},
       {"bracket without ESC", "[A", false},
       {"ESC [ at the line's end", "\x1b[", false},
+      // A line longer than a piece of the file: the code across the seam of two pieces.
+      {"ESC last of a piece", SplitAcrossPieces("\x1b[A", 1), true},
+      {"ESC [ last of a piece", SplitAcrossPieces("\x1b[A", 2), true},
+      {"a count across the seam does not", SplitAcrossPieces("\x1b[5A", 2), false},
   };
   for (const BlockCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -303,6 +314,21 @@ TEST_F(ShowFileTest, TheLocalScreenShowsTheLinesToo) {
   EXPECT_EQ(Row(2), "two");
   EXPECT_EQ(Screen().CursorRow(), 3);
   EXPECT_EQ(line->sent, "\x1b[1;1f\x1b[0mone\0\r\ntwo\0\r\n"s);
+}
+
+// A line of any length is shown whole on both screens, and goes to the caller a piece at a
+// time rather than held whole.
+TEST_F(ShowFileTest, ALineLongerThanAPieceOfTheFileGoesOutWholeInPieces) {
+  const std::string longLine = std::string(300020, 'x') + "\x1b[1;31mred";
+  dir.Write("BULL.TXT", longLine + "\r\nnext\r\n");
+  Session.ScreenOn = kOn;
+  line->sends = 0;
+  ShowFile("BULL.TXT", 0, 0);
+  EXPECT_EQ(line->sent, "\x1b[1;1f\x1b[0m" + longLine + "\0\r\nnext\0\r\n"s);
+  EXPECT_GE(line->sends, 300000 / (64 * 1024) + 2);
+  EXPECT_EQ(Row(20), std::string(80, 'x'));
+  EXPECT_EQ(Row(21), std::string(20, 'x') + "red");
+  EXPECT_EQ(Row(22), "next");
 }
 
 // A local session: nothing goes to the link; the local screen shows the pages and the local

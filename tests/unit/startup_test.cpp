@@ -373,6 +373,19 @@ TEST_F(StartUpTest, UnknownDropFileNameStopsWithTheConfigurationError) {
   EXPECT_EQ(ErrorLog(), "");
 }
 
+// A NUL in the drop file's path would open the file named up to it and then fail to write
+// back to the whole name: start-up refuses the path before any file is read.
+TEST_F(StartUpTest, ANulInTheDropFilePathIsABadFileName) {
+  WriteDoorSys("realworld/synchronet/local/DOOR.SYS");
+  const std::string before = ReadWholeFile("DOOR.SYS");
+  WriteConfig({std::string("door.sys\0/door.sys", 18), "Test BBS", "Sam", "Sysop"});
+  ASSERT_EQ(Start({"door.cfg"}), 0);
+  EXPECT_EQ(ErrorLog(), ErrorLogLine(kBadFileName, 0, "12-20-1994", "13:05:09") + "\r\n");
+  EXPECT_EQ(Session.DropFileType, kNoDropFile);
+  EXPECT_EQ(Row(22), "Line 1 of DOOR.CFG, the drop file's path, holds a NUL byte");
+  EXPECT_EQ(ReadWholeFile("DOOR.SYS"), before);
+}
+
 TEST_F(StartUpTest, SubstitutesPcbDriveAndPcbDir) {
   ScopedEnv drive("PCBDRIVE", "pcb");
   ScopedEnv pcbdir("PCBDIR", "/Node1/");
@@ -521,7 +534,12 @@ TEST_F(StartUpTest, FirstNameRules) {
     const char* userName;
     const char* expected;
   };
-  const Case cases[] = {{"Joe Caller", "Joe"}, {"SYSOP", ""}, {"Mary Ann Smith", "Mary"}};
+  const Case cases[] = {{"Joe Caller", "Joe"},
+                        {"SYSOP", ""},
+                        {"Mary Ann Smith", "Mary"},
+                        // A Ctrl-Z that ends the first name is no text, as at a line's end.
+                        {"Joe\x1A Caller", "Joe"},
+                        {"\x1A\x1A Caller", ""}};
   std::string doorSys = testing::ReadFixture("realworld/synchronet/local/DOOR.SYS");
   for (const Case& c : cases) {
     std::string file = doorSys;

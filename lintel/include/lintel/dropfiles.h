@@ -28,8 +28,13 @@ enum DropFileLocation : Int16 {
 // screen, waits 3 seconds (a local key ends the wait) and reports error 53 at `location`.
 void CheckDropFileExists(const Text& path, Int16 location);
 
+// The text without a Ctrl-Z at its end (blanks around it or not), which is no text: written back
+// as a file's last line, it would read as DOS's end-of-file mark and the line would change. Every
+// line of a text drop file is read so, and so is every field taken from part of a line.
+Text WithoutTrailingCtrlZ(Text text);
+
 // The lines of the drop file at DropFilePath, at most `count` of them, trimmed unless `trim` is
-// false: fewer when the file ends earlier.
+// false, each without a trailing Ctrl-Z: fewer when the file ends earlier.
 std::vector<Text> ReadDropFileLines(std::size_t count, bool trim = true);
 
 // Replaces the drop file at DropFilePath with the lines, each ending with CR LF.

@@ -48,31 +48,42 @@ class TextChunkReader {
   std::unique_ptr<char[]> buffer_;  // left uninitialised: only what read() filled is used
 };
 
+// The longest line a LineReader gives whole: the longest text the session record holds.
+inline constexpr std::size_t kMaxLineLength = 32767;
+
 // Reads a text file line by line; CR LF, LF alone and CR alone each end one line. The text ends
 // at a DOS end-of-file mark: a Ctrl-Z after which the file holds only Ctrl-Z, blanks and line
-// ends. A Ctrl-Z anywhere else is text like any other byte.
+// ends. A Ctrl-Z anywhere else is text like any other byte. However long a line is, the reader
+// holds no more than one chunk and `maxLength` bytes of it.
 class LineReader {
  public:
-  // Opens the file for reading; a missing file raises 53, another failure its own code.
-  explicit LineReader(std::string_view dosPath);
+  // Opens the file for reading; a missing file raises 53, another failure its own code. Lines
+  // longer than `maxLength` are cut to it.
+  explicit LineReader(std::string_view dosPath, std::size_t maxLength = kMaxLineLength);
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
-  // The next line without its line end; false at the end of the file.
+  // The next line without its line end, cut to the maximum length; false at the end of the file.
   bool Next(Text& line);
   // The same without a copy: the view stays valid until the next call.
   bool Next(std::string_view& line);
+  // The next piece of a line, uncut: a line comes as one or more pieces, the last of them with
+  // `lineEnds` set (an empty line as one empty piece). The view stays valid until the next call;
+  // false at the end of the file.
+  bool NextPiece(std::string_view& piece, bool& lineEnds);
 
  private:
   bool Fill();
   std::size_t LineEnd() const;
   TextChunkReader chunks_;
+  std::size_t maxLength_;
   const char* data_ = nullptr;  // the chunk being read
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
-  std::string carry_;  // the start of a line that goes on in the next chunk
+  std::string carry_;  // the start of a line that goes on in the next chunk, as far as it is kept
   bool eof_ = false;
   bool skipLf_ = false;
+  bool inLine_ = false;  // a piece of a line that has not ended was given
 };
 
 // Removes leading and trailing blanks.

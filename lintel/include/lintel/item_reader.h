@@ -14,7 +14,9 @@ namespace lintel {
 // skipped. An item that starts with a double quote runs to the closing quote (or the end of the
 // line), and whatever follows it up to the next comma is dropped; any other item ends at the next
 // comma or the end of the line, with trailing blanks removed. So the line `C,WARN.ANS` and the
-// two lines `C` and `WARN.ANS` both give the items C and WARN.ANS.
+// two lines `C` and `WARN.ANS` both give the items C and WARN.ANS. An item longer than a text
+// can be is cut to kMaxLineLength bytes; the file is read a piece at a time, so a line of any
+// length takes little memory.
 class ItemReader {
  public:
   // Opens the file; a missing file raises 53.
@@ -25,15 +27,19 @@ class ItemReader {
   bool HasNext();
 
  private:
+  // Whether the current line holds another byte, at the front of piece_.
+  bool InLine();
   // Moves to the first character of the next item; false at the end of the file.
   bool SkipToItem();
+  // Moves up to the first of `stops` on the line (true, left in place) or to the line's end
+  // (false), keeping what it passed in `item` as far as a text reaches.
+  bool PassUntil(std::string_view stops, Text* item);
   Text QuotedItem();
   Text PlainItem();
 
   LineReader lines_;
-  Text line_;
-  std::size_t pos_ = 0;
-  bool haveLine_ = false;
+  std::string_view piece_;  // the rest of the piece being read
+  bool lineEnds_ = true;    // the line ends after piece_
 };
 
 }  // namespace lintel

@@ -11,6 +11,7 @@
 #include "lintel/clock.h"
 #include "lintel/console.h"
 #include "lintel/door.h"
+#include "lintel/dropfiles.h"
 #include "lintel/errors.h"
 #include "lintel/files.h"
 #include "lintel/numbers.h"
@@ -125,9 +126,18 @@ void ReplaceFirst(Text& text, std::string_view marker, const Text& value) {
   if (at != Text::npos) text.replace(at, marker.size(), value);
 }
 
+// A NUL cuts a path short for the system: the reader would open one file and session end fail
+// to write back another.
+void RefuseNulInDropFilePath() {
+  if (Session.DropFilePath.find('\0') != Text::npos)
+    RaiseError(kBadFileName, 0,
+               "Line 1 of " + configPath + ", the drop file's path, holds a NUL byte");
+}
+
 void ReadConfigLines() {
   configFile = std::make_unique<LineReader>(configPath);
   Session.DropFilePath = UpperCase(RequiredConfigLine());
+  RefuseNulInDropFilePath();
   Session.BbsName = RequiredConfigLine();
   Session.SysopFirstName = RequiredConfigLine();
   Session.SysopLastName = RequiredConfigLine();
@@ -159,10 +169,12 @@ void ReadConfigurationAndDropFile(const Text& path) {
   LeaveTheCallersTerminal();
 }
 
+// The first name is read as a drop-file line is, so that it reads back the same when a writer
+// puts it on a line of its own.
 void DeriveFirstNameAndMode() {
   std::size_t blank = Session.UserName.find(' ');
   if (Session.FirstName.empty() && blank != Text::npos)
-    Session.FirstName = Session.UserName.substr(0, blank);
+    Session.FirstName = WithoutTrailingCtrlZ(Session.UserName.substr(0, blank));
   Session.LocalMode = Session.BaudRate == "LOCAL" ? 1 : 0;
 }
 

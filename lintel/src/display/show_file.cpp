@@ -46,12 +46,19 @@ bool HasCursorMovement(std::string_view line) {
   return false;
 }
 
-// The first pass: reads lines until one moves the cursor, or the file ends.
+// The first pass: reads lines until one moves the cursor, or the file ends. A long line comes
+// in pieces, so a code split between two pieces is looked for where they meet.
 bool MovesTheCursor(const Text& path) {
   LineReader reader(path);
-  std::string_view line;
-  while (reader.Next(line)) {
-    if (HasCursorMovement(line)) return true;
+  std::string_view piece;
+  bool lineEnds = true;
+  Text seam;  // the line's last two bytes before the piece, then the piece's first two
+  while (reader.NextPiece(piece, lineEnds)) {
+    seam.append(piece.substr(0, 2));
+    if (HasCursorMovement(seam) || HasCursorMovement(piece)) return true;
+    if (piece.size() >= 2) seam.assign(piece.substr(piece.size() - 2));
+    if (seam.size() > 2) seam.erase(0, seam.size() - 2);
+    if (lineEnds) seam.clear();
   }
   return false;
 }
@@ -150,20 +157,40 @@ void ShowBlock(const Text& path) {
       static_cast<Int16>(std::min<std::int64_t>(lines, std::numeric_limits<Int16>::max()));
 }
 
-// One line as it is: to the local screen through the console device, the program's own colour
-// set to white on black first, and to the caller with NUL CR LF after it.
-void ShowRawLine(std::string_view line, Text& buffer) {
+// One piece of a line as it is: to the local screen through the console device, the program's
+// own colour set to white on black at the line's start, and to the caller; the line's end with
+// NUL CR LF for the caller.
+void ShowRawPiece(std::string_view piece, bool lineStarts, bool lineEnds, Text& buffer) {
   if (Session.ScreenOn == kOn) {
-    Screen().SetColour(15, 0);
-    Screen().ConsoleWrite(line);
-    Screen().ConsoleWrite(kLineEnd);
-    PresentScreen();
+    if (lineStarts) Screen().SetColour(15, 0);
+    Screen().ConsoleWrite(piece);
+    if (lineEnds) {
+      Screen().ConsoleWrite(kLineEnd);
+      PresentScreen();
+    }
   }
   if (Session.LocalMode == 0) {
-    buffer.assign(line);
-    buffer += kCallerLineEnd;
+    buffer.assign(piece);
+    if (lineEnds) buffer += kCallerLineEnd;
     SendToCaller(buffer);
   }
+}
+
+// The next line of the file shown: through ShowText in mode 2 (cut to the longest text), else
+// raw, a piece at a time. False at the end of the file.
+bool ShowNextLine(LineReader& reader, Int16 mode, Text& buffer) {
+  std::string_view piece;
+  if (mode == 2) {
+    if (!reader.Next(piece)) return false;
+    ShowText(Text(piece), 15, 0, 0, 0, Session.CursorRow, Session.CursorCol, 0, 0, 0);
+    return true;
+  }
+  bool lineEnds = false;
+  for (bool lineStarts = true; !lineEnds; lineStarts = false) {
+    if (!reader.NextPiece(piece, lineEnds)) return false;
+    ShowRawPiece(piece, lineStarts, lineEnds, buffer);
+  }
+  return true;
 }
 
 // Line mode: each line raw, or through ShowText in mode 2; after every 21 lines the paging
@@ -172,12 +199,7 @@ void ShowLines(const Text& path, Int16 mode) {
   LineReader reader(path);
   Text buffer;
   Int16 pageLine = 1;
-  std::string_view line;
-  while (reader.Next(line)) {
-    if (mode == 2)
-      ShowText(Text(line), 15, 0, 0, 0, Session.CursorRow, Session.CursorCol, 0, 0, 0);
-    else
-      ShowRawLine(line, buffer);
+  while (ShowNextLine(reader, mode, buffer)) {
     Session.CursorRow = static_cast<Int16>(Session.CursorRow + 1);
     Session.CursorCol = 1;
     if (++pageLine == kLinesPerPage + 1) {

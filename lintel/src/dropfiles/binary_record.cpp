@@ -12,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "lintel/errors.h"
 #include "lintel/files.h"
@@ -130,10 +131,25 @@ void PutChar(ByteSpan record, std::size_t offset, std::string_view text) {
 bool ReadRecord(const Text& path, std::int64_t number, ByteSpan record, Int16 location) {
   if (number < 1)
     RaiseError(kBadRecordNumber, location, "record " + std::to_string(number) + " of " + path);
-  std::string contents = ReadWholeFile(path);
-  std::size_t start = static_cast<std::size_t>(number - 1) * record.size();
-  if (start > contents.size() || contents.size() - start < record.size()) return false;
-  std::copy_n(contents.begin() + static_cast<std::ptrdiff_t>(start), record.size(), record.begin());
+  // Only the record is read: a user file holds a record for every user of the BBS.
+  const std::string resolved = ResolvePath(path);
+  Descriptor fd(OpenRegularFile(resolved, O_RDONLY, location));
+  struct stat st;
+  if (fstat(fd.get(), &st) != 0) RaiseErrno(errno, location, "cannot examine", resolved);
+  const auto size = static_cast<std::int64_t>(record.size());
+  if (number - 1 > st.st_size / size) return false;
+  const std::int64_t start = (number - 1) * size;
+  if (start > st.st_size - size) return false;
+  std::vector<std::uint8_t> bytes(record.size());
+  for (std::size_t got = 0; got < bytes.size();) {
+    ssize_t n = pread(fd.get(), bytes.data() + got, bytes.size() - got,
+                      static_cast<off_t>(start) + static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) RaiseErrno(errno, location, "cannot read", resolved);
+    if (n == 0) return false;  // the file shrank meanwhile
+    got += static_cast<std::size_t>(n);
+  }
+  std::copy(bytes.begin(), bytes.end(), record.begin());
   return true;
 }
 

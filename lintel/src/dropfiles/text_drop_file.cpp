@@ -26,18 +26,12 @@ void CheckDropFileExists(const Text& path, Int16 location) {
   ReportError(kFileNotFound, location);
 }
 
-namespace {
-
-// Ctrl-Z at the end of a line, with or without blanks around it, is no text: written back on the
-// file's last line, it would read as DOS's end-of-file mark and the line would change.
-Text WithoutTrailingCtrlZ(Text line) {
-  std::size_t text = line.find_last_not_of(" \x1A");
-  std::size_t tail = text == Text::npos ? 0 : text + 1;
-  if (line.find('\x1A', tail) != Text::npos) line.erase(tail);
-  return line;
+Text WithoutTrailingCtrlZ(Text text) {
+  std::size_t last = text.find_last_not_of(" \x1A");
+  std::size_t tail = last == Text::npos ? 0 : last + 1;
+  if (text.find('\x1A', tail) != Text::npos) text.erase(tail);
+  return text;
 }
-
-}  // namespace
 
 std::vector<Text> ReadDropFileLines(std::size_t count, bool trim) {
   std::vector<Text> lines = ReadLines(Session.DropFilePath, count, trim);

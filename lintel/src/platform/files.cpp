@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "lintel/errors.h"
 #include "platform/file_access.h"
@@ -141,7 +142,8 @@ std::span<char> TextChunkReader::Next() {
   return {buffer_.get(), static_cast<std::size_t>(n)};
 }
 
-LineReader::LineReader(std::string_view dosPath) : chunks_(dosPath) {}
+LineReader::LineReader(std::string_view dosPath, std::size_t maxLength)
+    : chunks_(dosPath), maxLength_(maxLength) {}
 
 LineReader::~LineReader() = default;
 
@@ -175,34 +177,39 @@ std::size_t LineReader::LineEnd() const {
   return end_;
 }
 
-bool LineReader::Next(std::string_view& line) {
-  carry_.clear();
-  bool carried = false;  // part of the line came from an earlier chunk
+bool LineReader::NextPiece(std::string_view& piece, bool& lineEnds) {
   for (;;) {
     if (pos_ == end_ && !Fill()) {
-      line = carry_;
-      return carried;
+      // Text after the last line end is a line of its own.
+      piece = {};
+      lineEnds = true;
+      return std::exchange(inLine_, false);
     }
-    if (skipLf_) {
-      skipLf_ = false;
-      if (data_[pos_] == '\n') {
-        ++pos_;
-        continue;
-      }
-    }
-    std::size_t stop = LineEnd();
-    std::string_view here(data_ + pos_, stop - pos_);
-    pos_ = stop;
-    if (stop == end_) {  // the line goes on in the next chunk
-      carry_.append(here);
-      carried = true;
+    if (std::exchange(skipLf_, false) && data_[pos_] == '\n') {
+      ++pos_;
       continue;
     }
-    skipLf_ = data_[pos_++] == '\r';
-    if (carried) carry_.append(here);
-    line = carried ? std::string_view(carry_) : here;
+    std::size_t stop = LineEnd();
+    piece = std::string_view(data_ + pos_, stop - pos_);
+    pos_ = stop;
+    lineEnds = stop < end_;
+    if (lineEnds) skipLf_ = data_[pos_++] == '\r';
+    inLine_ = !lineEnds;
     return true;
   }
+}
+
+bool LineReader::Next(std::string_view& line) {
+  bool ends = false;
+  if (!NextPiece(line, ends)) return false;
+  if (ends) {  // the whole line in one chunk: no copy
+    line = line.substr(0, maxLength_);
+    return true;
+  }
+  carry_.assign(line.substr(0, maxLength_));
+  while (!ends && NextPiece(line, ends)) carry_.append(line.substr(0, maxLength_ - carry_.size()));
+  line = carry_;
+  return true;
 }
 
 bool LineReader::Next(Text& line) {

@@ -1,58 +1,70 @@
 // The delimited-item reader: splits the lines of a text file into comma-separated items, with
-// double quotes around an item that holds commas or leading blanks.
+// double quotes around an item that holds commas or leading blanks, reading the lines a piece at
+// a time.
 #include "lintel/item_reader.h"
+
+#include <algorithm>
 
 #include "lintel/errors.h"
 
 namespace lintel {
 
-namespace {
-
-// Where the next item starts after one that ended at `end`: past its comma, else at the line's end.
-std::size_t AfterDelimiter(const Text& line, std::size_t end) {
-  std::size_t comma = line.find(',', end);
-  return comma == Text::npos ? line.size() : comma + 1;
-}
-
-}  // namespace
-
 ItemReader::ItemReader(std::string_view dosPath) : lines_(dosPath) {}
 
 Text ItemReader::Next() {
   if (!SkipToItem()) RaiseError(kInputPastEnd, 0, "no item left to read");
-  return line_[pos_] == '"' ? QuotedItem() : PlainItem();
+  return piece_.front() == '"' ? QuotedItem() : PlainItem();
 }
 
 bool ItemReader::HasNext() {
   return SkipToItem();
 }
 
+bool ItemReader::InLine() {
+  while (piece_.empty() && !lineEnds_) lines_.NextPiece(piece_, lineEnds_);
+  return !piece_.empty();
+}
+
 bool ItemReader::SkipToItem() {
   for (;;) {
-    if (haveLine_) {
-      pos_ = line_.find_first_not_of(' ', pos_);
-      if (pos_ != Text::npos) return true;
+    while (InLine()) {
+      std::size_t text = piece_.find_first_not_of(' ');
+      if (text != std::string_view::npos) {
+        piece_.remove_prefix(text);
+        return true;
+      }
+      piece_ = {};
     }
-    if (!lines_.Next(line_)) return false;
-    haveLine_ = true;
-    pos_ = 0;
+    if (!lines_.NextPiece(piece_, lineEnds_)) return false;
   }
 }
 
+bool ItemReader::PassUntil(std::string_view stops, Text* item) {
+  while (InLine()) {
+    std::size_t stop = piece_.find_first_of(stops);
+    std::string_view passed = piece_.substr(0, stop);
+    if (item)
+      item->append(passed.substr(0, kMaxLineLength - std::min(item->size(), kMaxLineLength)));
+    piece_.remove_prefix(passed.size());
+    if (stop != std::string_view::npos) return true;
+  }
+  return false;
+}
+
 Text ItemReader::QuotedItem() {
-  std::size_t close = line_.find('"', pos_ + 1);
-  std::size_t end = close == Text::npos ? line_.size() : close;
-  Text item = line_.substr(pos_ + 1, end - pos_ - 1);
-  pos_ = close == Text::npos ? line_.size() : AfterDelimiter(line_, close + 1);
+  piece_.remove_prefix(1);
+  Text item;
+  if (PassUntil("\"", &item)) {
+    piece_.remove_prefix(1);
+    if (PassUntil(",", nullptr)) piece_.remove_prefix(1);
+  }
   return item;
 }
 
 Text ItemReader::PlainItem() {
-  std::size_t comma = line_.find(',', pos_);
-  std::size_t end = comma == Text::npos ? line_.size() : comma;
-  Text item = line_.substr(pos_, end - pos_);
+  Text item;
+  if (PassUntil(",", &item)) piece_.remove_prefix(1);
   item.erase(item.find_last_not_of(' ') + 1);
-  pos_ = AfterDelimiter(line_, end);
   return item;
 }
 
