@@ -180,16 +180,82 @@ TEST_F(InputTest, NulBytesAreTakenAtOnce) {
   }
 }
 
-// A key whose bytes the end of an input cut in two (here the sysop's Enter, between the caller's
-// ESC and the rest) is finished by the next input: its "[A" is never typed.
-TEST_F(InputTest, AnEscapeSequenceGoesOnIntoTheNextInput) {
-  CallerTypes("\x1b");
-  CallerTypesAfter(1500, "[Ay");
-  clock.After(1000, [this] { keys->push_back(13); });
+// An escape sequence is one only when its bytes come together: after an ESC and nothing for a
+// while, the caller pressed the ESC key, which is dropped as a control byte, and what follows is
+// text. Bytes that keep coming within the gap are still one key.
+TEST_F(InputTest, ALoneEscIsTheEscKeyAndWhatFollowsIsText) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::int64_t, std::string>> typed;  // when, from the input's start
+    std::string text;
+  } cases[] = {
+      {"ESC, then O and a letter", {{0, "\x1b"}, {200, "Ok\r"}}, "Ok"},
+      {"ESC, then a bracket", {{0, "\x1b"}, {200, "[hello\r"}}, "[hello"},
+      {"a sequence stopped short", {{0, "\x1b[1;"}, {200, "5A\r"}}, "5A"},
+      {"just past the gap", {{0, "\x1b"}, {80, "[A\r"}}, "[A"},
+      {"a key's bytes within the gap", {{0, "\x1b"}, {30, "[A"}, {60, "x\r"}}, "x"},
+      {"each byte within the gap of the last",
+       {{0, "\x1b"}, {50, "["}, {100, "1"}, {150, "A"}, {300, "y\r"}},
+       "y"},
+      {"ESC typed among letters", {{0, "ab"}, {500, "\x1b"}, {1000, "cd\r"}}, "abcd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [when, bytes] : c.typed) CallerTypesAfter(when, bytes);
+    ReadLine();
+    EXPECT_EQ(Session.InputText, c.text);
+  }
+}
+
+// A sequence does not outlive the input that took its first byte: an ESC that the sysop's Enter
+// cut off is not the start of the next input's text. A key whose bytes had all come is finished
+// by the input that began it, and a byte that breaks a sequence off is left for the next input.
+TEST_F(InputTest, AnEscapeSequenceEndsWithItsInput) {
+  // The ESC is taken, and the sysop's Enter comes before the gap is over.
+  CallerTypesAfter(500, "\x1b");
+  clock.After(510, [this] { keys->push_back(13); });
   ReadLine();
   EXPECT_EQ(Session.InputText, "");
-  ReadLine(1);
+  CallerTypes("Oops\r");
+  ReadLine();
+  EXPECT_EQ(Session.InputText, "Oops");
+
+  // The sysop's Enter comes between the ESC and the rest of bytes that are there together.
+  class EnterAfterEsc final : public Transport {
+   public:
+    EnterAfterEsc(std::shared_ptr<testing::FakeLine> line,
+                  std::shared_ptr<std::deque<std::uint16_t>> keys)
+        : inner_(std::move(line)), keys_(std::move(keys)) {}
+    bool Send(std::string_view bytes) override { return inner_.Send(bytes); }
+    int ReadByte() override {
+      int byte = inner_.ReadByte();
+      if (byte == 27) keys_->push_back(13);
+      return byte;
+    }
+    bool ByteWaiting() override { return inner_.ByteWaiting(); }
+    bool CarrierPresent() override { return true; }
+    void SetDtr(bool) override {}
+    void Flush() override { inner_.Flush(); }
+    int PollFd() const override { return -1; }
+
+   private:
+    testing::FakeTransport inner_;
+    std::shared_ptr<std::deque<std::uint16_t>> keys_;
+  };
+  UseTransportFactory([this](Int16) { return std::make_unique<EnterAfterEsc>(line, keys); });
+  ComOpen(1, 0, 8, 0, 0, kRtsCts);
+  CallerTypes("\x1b[Ay\r");
+  ReadLine();
+  EXPECT_EQ(Session.InputText, "");
+  ReadLine();
   EXPECT_EQ(Session.InputText, "y");
+  CallerTypes("\x1b[1\rz\r");
+  ReadLine();
+  EXPECT_EQ(Session.InputText, "");
+  ReadLine();
+  EXPECT_EQ(Session.InputText, "");  // the Enter that broke the sequence off
+  ReadLine();
+  EXPECT_EQ(Session.InputText, "z");
 }
 
 // A caller who sends nothing but telnet commands, without end, cannot hold the input past its

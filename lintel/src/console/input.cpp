@@ -2,7 +2,8 @@
 // pass runs the watch, refreshes the status line at seconds 0 and 30, tests the carrier, takes at
 // most one byte and one key, and hands the key to the sysop key dispatch. A pass that took
 // nothing sleeps until a byte, a key or the next second of the clock, which is the only moment
-// at which any of the pass's checks can come out differently.
+// at which any of the pass's checks can come out differently, or the moment an escape sequence
+// that stopped short is given up.
 #include "lintel/input.h"
 
 #include <algorithm>
@@ -39,6 +40,9 @@ constexpr std::size_t kMaxTextLength = 32767;
 // While bytes keep coming without a pause, the sysop's terminal is still brought up to date this
 // often.
 constexpr std::int64_t kPresentEveryMs = 100;
+// A terminal sends the bytes of a key's escape sequence together; a sequence that has had no byte
+// for this long is a caller's ESC key followed by typing, and is given up.
+constexpr std::int64_t kSequenceGapMs = 75;
 
 // The game words of the caller's letters H, P, K and M.
 const char* GameWordOf(unsigned char byte) {
@@ -199,12 +203,24 @@ Int32 SecondsSince(Int32 start) {
   return waited < 0 ? waited + kSecondsPerDay : waited;
 }
 
-// Sleeps until something can happen: a byte from the caller, a key, the next second.
-void WaitForNextEvent() {
+// Sleeps until something can happen: a byte from the caller, a key, the next second or `untilMs`.
+void WaitForNextEvent(std::int64_t untilMs) {
   PresentScreen();
   std::vector<int> fds{Session.LocalMode == 0 ? ComPollFd() : -1};
   for (int fd : LocalInputFds()) fds.push_back(fd);
-  TheClock().WaitForInput(fds);
+  TheClock().WaitForInput(fds, untilMs);
+}
+
+// At the end of an input, a sequence whose bytes are already there is finished with them, and one
+// that stopped short is given up, so that nothing of it reaches the next input. A byte that
+// breaks the sequence off is text, and is left for the next input.
+void EndSequence(CallerKeyFilter& callerKeys) {
+  while (callerKeys.InSequence() && Session.LocalMode == 0 && ComCharReady() == 1) {
+    const std::optional<std::uint8_t> byte = ComTakeByte();
+    if (!byte) break;
+    if (callerKeys.Take(*byte).kind == CallerKey::Kind::kByte) ComPutBack(*byte);
+  }
+  callerKeys.AbandonSequence();
 }
 
 void Finish(LineEditor& editor) {
@@ -229,8 +245,11 @@ void KeyCode(const Text& keyText) {
   Session.LastKeyCode = static_cast<Int16>(static_cast<std::uint16_t>(high << 8 | low));
 }
 
-void GetInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoReturn,
-              const Text& prompt, Int16 row, Int16 col, Int16 echo) {
+namespace {
+
+// GetInput's passes, until one of its ways out.
+void TakeInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoReturn,
+               const Text& prompt, Int16 row, Int16 col, Int16 echo, CallerKeyFilter& callerKeys) {
   Screen().SetCursorVisible(true);
   Session.InputText.clear();
   Session.LastActivity = SecondsOfDay();
@@ -240,9 +259,8 @@ void GetInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoRe
   LineEditor editor(maxLength, fg, bg, autoReturn, echo);
   HalfMinuteRefresh refresh;
   std::int64_t presentedAt = TheClock().MonotonicMs();
-  bool callerOwed = false;  // a byte waited beside the last pass's local key
-  // The caller's cursor keys and other escape sequences never become text.
-  CallerKeyFilter& callerKeys = LinkKeys();
+  bool callerOwed = false;                // a byte waited beside the last pass's local key
+  std::int64_t lastByteAt = presentedAt;  // when the caller's latest byte was taken
 
   for (;;) {
     CheckTimeouts(Session.LastActivity);
@@ -258,6 +276,12 @@ void GetInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoRe
     // The caller's NUL is a byte too.
     const std::optional<std::uint8_t> received =
         !key && Session.LocalMode == 0 ? ComTakeByte() : std::nullopt;
+    if (received) {
+      lastByteAt = TheClock().MonotonicMs();
+    } else if (!key && callerKeys.InSequence() &&
+               TheClock().MonotonicMs() - lastByteAt >= kSequenceGapMs) {
+      callerKeys.AbandonSequence();
+    }
     const CallerKey got =
         received ? callerKeys.Take(*received) : CallerKey{CallerKey::Kind::kNothing};
     const int remote = got.kind == CallerKey::Kind::kByte ? got.byte : kNoByte;
@@ -307,13 +331,23 @@ void GetInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoRe
       return;
     }
     if (!received && !key) {
-      WaitForNextEvent();
+      WaitForNextEvent(callerKeys.InSequence() ? lastByteAt + kSequenceGapMs : kNoEarlierEnd);
       presentedAt = TheClock().MonotonicMs();
     } else if (TheClock().MonotonicMs() - presentedAt >= kPresentEveryMs) {
       PresentScreen();
       presentedAt = TheClock().MonotonicMs();
     }
   }
+}
+
+}  // namespace
+
+void GetInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoReturn,
+              const Text& prompt, Int16 row, Int16 col, Int16 echo) {
+  // The caller's cursor keys and other escape sequences never become text.
+  CallerKeyFilter& callerKeys = LinkKeys();
+  TakeInput(maxLength, timeLimit, fg, bg, autoReturn, prompt, row, col, echo, callerKeys);
+  EndSequence(callerKeys);
 }
 
 }  // namespace lintel
