@@ -334,6 +334,55 @@ TEST_F(InputTest, BackspaceOntoTheFirstLineLandsAfterThePrompt) {
   EXPECT_EQ(caller.Row(5), shown);
 }
 
+// A character echoed at column 80 stays under the cursor there, so a backspace erases column 80
+// and leaves the cursor on it: the screen and the text agree for every backspace at and around
+// column 80, on the sysop's screen and on the caller's terminal.
+TEST_F(InputTest, BackspaceAtColumn80ErasesWhatWasTypedThere) {
+  const std::string a78(78, 'a');
+  const std::string a79(79, 'a');
+  struct Case {
+    const char* name;
+    std::string prompt, typed, text;
+    std::string row1, row2;  // what both screens show
+    bool plainToo;
+  } cases[] = {
+      {"the first character at column 80", std::string(78, 'P') + ":", "x\b", "",
+       std::string(78, 'P') + ":", "", true},
+      {"typed again there", std::string(78, 'P') + ":", "x\by", "y", std::string(78, 'P') + ":y",
+       "", false},
+      {"the last of a full row", "", a79 + "b\b", a79, a79, "", true},
+      {"and another in its place", "", a79 + "b\bc", a79 + "c", a79 + "c", "", false},
+      {"past column 80 the one before shows again", "", a79 + "bc\b", a79 + "b", a79 + "b", "",
+       false},
+      {"then the row's end is blank", "", a79 + "bc\b\b", a79, a79, "", false},
+      {"and column 79 goes next", "", a79 + "b\b\b", a78, a78, "", true},
+      {"column 79 with the cursor on 80", "", a78 + "b\b", a78, a78, "", true},
+      {"two at the row's end", "", a78 + "bc\b\bd", a78 + "d", a78 + "d", "", true},
+      // A blank at column 80 wraps an empty word; the backspace that recalls the row lands on
+      // the blank, and the next one erases it.
+      {"a recalled blank at column 80", "", a79 + " \b\bz", a79 + "z", a79 + "z", "", false},
+      {"a word wrapped from column 80", "", a78 + " bc\b\b\bz", a78 + "z", a78 + "z", "", false},
+  };
+  for (const Int16 ansi : {kOn, kOff})
+    for (const Case& c : cases) {
+      if (ansi == kOff && !c.plainToo) continue;
+      SCOPED_TRACE(std::string(c.name) + (ansi == kOn ? "" : ", plain"));
+      Session.AnsiOn = ansi;
+      Screen().Clear();
+      line->sent.clear();
+      CallerTypes(c.typed);
+      clock.After(1000, [this] { CallerTypes("\r"); });
+      GetInput(0, 0, 10, 0, 1, c.prompt, 1, 1, 1);
+      EXPECT_EQ(Session.InputText, c.text);
+      testing::CallerScreen caller;
+      caller.Feed(line->sent);
+      EXPECT_EQ(Row(1), c.row1);
+      EXPECT_EQ(caller.Row(1), c.row1);
+      EXPECT_EQ(Row(2), c.row2);
+      EXPECT_EQ(caller.Row(2), c.row2);
+    }
+}
+
 // A backspace that recalls a line which ended at column 79 leaves the cursor at column 80; the
 // word typed there moves to the next row whole, and nothing of it stays behind at column 80.
 TEST_F(InputTest, AWordTypedAtColumn80MovesWhole) {

@@ -92,8 +92,11 @@ class LineEditor {
   // end of the line above, after the blank where it was cut.
   void Backspace() {
     if (!Session.InputText.empty()) {
-      if (echo_ == 1) EraseOne();
+      // A character echoed at column 80 stands under the cursor, not before it.
+      const bool underCursor = echo_ == 1 && LineStart() + Session.InputText.size() > 80;
+      if (echo_ == 1 && !underCursor) EraseOne();
       Session.InputText.pop_back();
+      if (underCursor) EraseAtColumn80();
       Screen().Locate(Session.CursorRow, Session.CursorCol);
       Screen().SetCursorVisible(true);
     }
@@ -140,6 +143,37 @@ class LineEditor {
     }
     if (Session.LocalMode == 0)
       SendToCaller(Text(1, kBackspace) + Session.SpaceChar + Text(1, kBackspace));
+  }
+
+  // The column where the line being typed begins: after the prompt, or 1 on a continuation row.
+  std::size_t LineStart() const {
+    return wrapped_.empty() ? static_cast<std::size_t>(std::max<Int16>(startColumn_, 1)) : 1;
+  }
+
+  // Column 80 after its character was taken off the text: it shows the line's new last character
+  // where the line still reaches column 80 (the characters past it were all echoed there), else
+  // a blank; the cursor stays on column 80, where the next character goes. An ANSI caller gets
+  // it in place; a plain terminal, whose cursor waits at column 80 to wrap, steps back over
+  // column 79 and writes it again.
+  void EraseAtColumn80() {
+    const Text& line = Session.InputText;
+    const std::size_t start = LineStart();
+    const char shown = start + line.size() > 80 ? line.back() : ' ';
+    Session.CursorCol = 80;
+    if (Session.AnsiOn == kOn) {
+      Session.RawText = 1;
+      ShowText(Text(1, shown), fg_, bg_, 0, 0, Session.CursorRow, 80, 0, 0, 0);
+      return;
+    }
+    LocalScreen& screen = Screen();
+    const char column79 =
+        start <= 79 ? line[79 - start] : static_cast<char>(screen.At(Session.CursorRow, 79).ch);
+    if (Session.ScreenOn == kOn) {
+      screen.PutCell(Session.CursorRow, 80, static_cast<std::uint8_t>(shown),
+                     screen.At(Session.CursorRow, 80).attr);
+      PresentScreen();
+    }
+    if (Session.LocalMode == 0) SendToCaller(Text{kBackspace, column79, shown});
   }
 
   void RecallLine() {
