@@ -130,23 +130,30 @@ TEST_F(InputTest, WithoutEchoNothingIsErasedOrWrapped) {
   EXPECT_EQ(Session.CursorRow, 9);  // the input's own line end only
 }
 
+// A key refused at the maximum length rings the caller's bell, once for the keys that come
+// together: a caller who floods a full line is not sent more than they send.
 TEST_F(InputTest, FullTextRefusesKeysWithABell) {
   struct Case {
     Int16 maxLength;
-    std::string typed;
+    std::vector<std::pair<std::int64_t, std::string>> typed;  // when, from the input's start
     std::string text;
     int bells;
   } cases[] = {
-      {5, "abcdefg\r", "abcde", 2},
-      {5, "abcdef\bx\r", "abcdx", 1},
-      {0, "ab\r", "", 2},
+      {5, {{0, "abcdefg\r"}}, "abcde", 1},
+      {5, {{0, "abcdef\bx\r"}}, "abcdx", 1},
+      {0, {{0, "ab\r"}}, "", 1},
+      {5, {{0, "abcdef"}, {500, "g"}, {1500, "h\r"}}, "abcde", 3},
+      {5, {{0, "abcdefg\bxy\r"}}, "abcdx", 2},  // a backspace ends the run
+      {3, {{0, "abc" + std::string(1000, 'z') + "\r"}}, "abc", 1},
   };
   for (const Case& c : cases) {
     line->sent.clear();
-    CallerTypes(c.typed);
+    for (const auto& [when, bytes] : c.typed) CallerTypesAfter(when, bytes);
     ReadLine(c.maxLength, 0);
-    EXPECT_EQ(Session.InputText, c.text) << c.typed;
-    EXPECT_EQ(std::count(line->sent.begin(), line->sent.end(), '\a'), c.bells) << c.typed;
+    SCOPED_TRACE(c.typed.front().second.substr(0, 20));
+    EXPECT_EQ(Session.InputText, c.text);
+    EXPECT_EQ(std::count(line->sent.begin(), line->sent.end(), '\a'), c.bells);
+    EXPECT_LT(line->sent.size(), 200u);
   }
 }
 

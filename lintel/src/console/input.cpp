@@ -91,6 +91,7 @@ class LineEditor {
   // was shown, and nothing is erased); a backspace that empties a continuation line lands at the
   // end of the line above, after the blank where it was cut.
   void Backspace() {
+    bellRung_ = false;
     if (!Session.InputText.empty()) {
       // A character echoed at column 80 stands under the cursor, not before it.
       const bool underCursor = echo_ == 1 && LineStart() + Session.InputText.size() > 80;
@@ -110,9 +111,12 @@ class LineEditor {
     std::size_t length = Session.InputText.size() + wrappedLength_;
     if ((autoReturn_ == 0 && static_cast<std::int64_t>(length) == maxLength_) ||
         length >= kMaxTextLength) {
-      ShowText("", 15, 0, 0, 1, 0, 0, 0, 0, 0);  // a bell to the caller; the key is dropped
+      // A bell to the caller, once for keys that come together; the key is dropped.
+      if (!bellRung_) ShowText("", 15, 0, 0, 1, 0, 0, 0, 0, 0);
+      bellRung_ = true;
       return false;
     }
+    bellRung_ = false;
     // The column after the echoed character: one past 80 for a character echoed at column 80,
     // where the cursor stays. Without echo nothing is on the screen to wrap.
     const int end = std::min<int>(Session.CursorCol, 80) + 1;
@@ -123,6 +127,9 @@ class LineEditor {
     length = Session.InputText.size() + wrappedLength_;
     return maxLength_ > 0 && autoReturn_ == 1 && static_cast<std::int64_t>(length) >= maxLength_;
   }
+
+  // The keys that come after a wait are a new run: the first of them refused rings the bell.
+  void NewRun() { bellRung_ = false; }
 
   // The whole text: the wrapped lines in front of what InputText holds.
   void Join() {
@@ -212,6 +219,7 @@ class LineEditor {
   Int16 startColumn_;
   std::vector<Text> wrapped_;
   std::size_t wrappedLength_ = 0;
+  bool bellRung_ = false;  // for a key refused since the last wait
 };
 
 // The status line and the minutes left are brought up to date once at second 0 and once at
@@ -366,6 +374,7 @@ void TakeInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoR
     }
     if (!received && !key) {
       WaitForNextEvent(callerKeys.InSequence() ? lastByteAt + kSequenceGapMs : kNoEarlierEnd);
+      editor.NewRun();
       presentedAt = TheClock().MonotonicMs();
     } else if (TheClock().MonotonicMs() - presentedAt >= kPresentEveryMs) {
       PresentScreen();
