@@ -65,6 +65,7 @@ TEST_F(InputTest, WaysOut) {
       // The word replaces the line being typed.
       {"caller's game word", "aH", {}, 0, 1, 1, 0, 0, "UP", true},
       {"game words off", "H\r", {}, 0, 1, 0, 0, 0, "H", true},
+      {"only GameKeys 1 makes game words of letters", "H\r", {}, 0, 1, 2, 0, 0, "H", true},
       {"sysop's arrow as a game word", "", {'a', kUp}, 0, 1, 2, 0, 0, "UP", true},
       {"caller's cursor key as a game word", "a\x1b[A", {}, 0, 1, 1, 0, 0, "UP", true},
       {"in application mode", "\x1bOD", {}, 0, 1, 1, 0, 0, "LEFT", true},

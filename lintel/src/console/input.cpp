@@ -265,6 +265,11 @@ void EndSequence(CallerKeyFilter& callerKeys) {
   callerKeys.AbandonSequence();
 }
 
+// The carrier went and the door goes on without the caller (HangupEndsSession 0).
+bool CallerGone() {
+  return Session.HangupEndsSession == 0 && Session.CarrierGone == 1;
+}
+
 void Finish(LineEditor& editor) {
   if (Session.SkipInputNewline == 1)
     Session.SkipInputNewline = 0;
@@ -294,7 +299,10 @@ void TakeInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoR
                const Text& prompt, Int16 row, Int16 col, Int16 echo, CallerKeyFilter& callerKeys) {
   Screen().SetCursorVisible(true);
   Session.InputText.clear();
-  Session.LastActivity = SecondsOfDay();
+  // While the door goes on without the caller who hung up, the idle time counts from the
+  // caller's last key, so that the watch's link resets of a long pause can bring the caller back
+  // and its limit can end the session.
+  if (!CallerGone()) Session.LastActivity = SecondsOfDay();
   const Int32 startSeconds = SecondsOfDay();
   ShowText(prompt, fg, bg, 0, 0, row, col, 0, 0, 0);
   // The text starts where the prompt left the cursor.
@@ -302,6 +310,7 @@ void TakeInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoR
   HalfMinuteRefresh refresh;
   std::int64_t presentedAt = TheClock().MonotonicMs();
   bool callerOwed = false;                // a byte waited beside the last pass's local key
+  bool waitedForCaller = false;           // a second went by while the caller was gone
   std::int64_t lastByteAt = presentedAt;  // when the caller's latest byte was taken
 
   for (;;) {
@@ -309,7 +318,15 @@ void TakeInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoR
     refresh.Pass(SecondsOfDay());
     ServiceCarrierLost();
     if (Session.LocalMode == 0 && ComCarrierLost() == 1) HandleCarrierLoss();
-    if (Session.HangupEndsSession == 0 && Session.CarrierGone == 1) return;
+    if (CallerGone()) {
+      // The input returns, but not before the next second and a pass of the watch in it: a door
+      // that asks again and again neither spins nor keeps the idle time from growing.
+      if (waitedForCaller) return;
+      PresentScreen();
+      TheClock().WaitForInput({}, kNoEarlierEnd);
+      waitedForCaller = true;
+      continue;
+    }
     // One of the two per pass, so an extended key never meets a typed character: a local key
     // first, and a byte from the caller that waited beside it in the next pass, before any
     // further key. Neither is lost, and a sysop who types on cannot hold the caller up.
