@@ -1,6 +1,7 @@
 // The input routine with the virtual clock, the fake line and scripted local keys: its ways out,
-// echo, backspace across a wrapped line, the length limits, game words, the bytes it refuses,
-// the time limit, the half-minute refresh, and how a local key and a caller's byte share a pass.
+// echo, backspace across a wrapped line and at column 80, the length limits and their bell, game
+// words, the bytes it refuses, escape sequences and the lone ESC, the time limit, the half-minute
+// refresh, how a local key and a caller's byte share a pass, and the inputs after a carrier loss.
 #include "lintel/input.h"
 
 #include <algorithm>
@@ -490,7 +491,9 @@ TEST_F(InputTest, CallerBytesNeverReachTheSysopKeys) {
   EXPECT_EQ(Session.InputText, "xH");
 }
 
-TEST_F(InputTest, ReturnsAtOnceAfterTheCarrierWentWhenTheDoorGoesOn) {
+// Once the carrier went and the door goes on, every input returns with its text as it stood, at
+// the next second: a door that asks in a loop waits a second for each ask.
+TEST_F(InputTest, ReturnsEachSecondAfterTheCarrierWentWhenTheDoorGoesOn) {
   Session.HangupEndsSession = 0;
   CallerTypes("ab");
   clock.After(1500, [&] { line->carrier = false; });
@@ -498,8 +501,10 @@ TEST_F(InputTest, ReturnsAtOnceAfterTheCarrierWentWhenTheDoorGoesOn) {
   EXPECT_EQ(Session.InputText, "ab");
   EXPECT_EQ(Session.CarrierGone, 1);
   EXPECT_EQ(Session.LocalMode, 1);
+  EXPECT_EQ(clock.MonotonicMs(), 2000);  // the loss seen at 1.5 s
   ReadLine();
   EXPECT_EQ(Session.InputText, "");
+  EXPECT_EQ(clock.MonotonicMs(), 3000);
 }
 
 TEST_F(InputTest, SessionEndsInsideOnHangUpAndOnF8) {
