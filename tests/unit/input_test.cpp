@@ -392,6 +392,43 @@ TEST_F(InputTest, BackspaceAtColumn80ErasesWhatWasTypedThere) {
     }
 }
 
+// Every backspace of a word typed up to and past column 80, from prompts that end a few columns
+// before it: after each one the sysop's screen, the caller's and the cursor show the text as it
+// now stands (past column 80, its last character at column 80).
+TEST_F(InputTest, EachBackspaceAroundColumn80LeavesBothScreensShowingTheText) {
+  const std::string word = "abcdef";
+  for (int promptLength : {75, 76, 77, 78, 79}) {
+    const std::string prompt(static_cast<std::size_t>(promptLength), 'P');
+    const std::size_t start = prompt.size() + 1;
+    Screen().Clear();
+    line->sent.clear();
+    CallerTypes(word);
+    for (std::size_t erased = 1; erased <= word.size(); ++erased) {
+      const auto at = static_cast<std::int64_t>(erased) * 1000;
+      CallerTypesAfter(at, "\b");
+      clock.After(at + 500, [&, erased] {
+        SCOPED_TRACE("prompt of " + std::to_string(promptLength) + ", " + std::to_string(erased) +
+                     " erased");
+        const std::string text = word.substr(0, word.size() - erased);
+        EXPECT_EQ(Session.InputText, text);
+        std::string shown = text;
+        if (start + text.size() > 81) shown = text.substr(0, 80 - start) + text.back();
+        testing::CallerScreen caller;
+        caller.Feed(line->sent);
+        EXPECT_EQ(Row(1), prompt + shown);
+        EXPECT_EQ(caller.Row(1), prompt + shown);
+        const int cursor = static_cast<int>(std::min<std::size_t>(start + text.size(), 80));
+        EXPECT_EQ(Session.CursorCol, cursor);
+        EXPECT_EQ(Screen().CursorCol(), cursor);
+        EXPECT_EQ(caller.CursorCol(), cursor);
+      });
+    }
+    CallerTypesAfter(static_cast<std::int64_t>(word.size() + 1) * 1000, "\r");
+    GetInput(0, 0, 10, 0, 1, prompt, 1, 1, 1);
+    EXPECT_EQ(Session.InputText, "");
+  }
+}
+
 // A backspace that recalls a line which ended at column 79 leaves the cursor at column 80; the
 // word typed there moves to the next row whole, and nothing of it stays behind at column 80.
 TEST_F(InputTest, AWordTypedAtColumn80MovesWhole) {
