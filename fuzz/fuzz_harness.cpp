@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -28,7 +29,9 @@ class StandingClock final : public Clock {
   DateTime Now() override { return {1994, 12, 20, 13, 5, 9}; }
   std::int64_t MonotonicMs() override { return ms_; }
   void SleepMs(std::int64_t ms) override { ms_ += ms; }
-  void WaitForInput(std::span<const int>) override { ms_ += 1000; }
+  void WaitForInput(std::span<const int>, std::int64_t untilMs) override {
+    ms_ = std::min(ms_ + 1000, std::max(untilMs, ms_));
+  }
 
  private:
   std::int64_t ms_ = 0;

@@ -7,10 +7,12 @@
 // every escape sequence left out; and for an ANSI caller on the plain link the local screen's
 // rows 1-23 show what a terminal fed the caller's bytes shows, cell by cell, while the two are
 // in step.
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "caller_screen.h"
 #include "fuzz_harness.h"
@@ -54,6 +56,12 @@ struct Script {
   testing::CallerScreen caller{24, 80};
   bool outOfStep = false;
   std::string received;  // what GetInput read from the link in the current call
+  // Where in `received` a pause of the script came between two bytes: an escape sequence whose
+  // bytes a pause parts is given up there.
+  std::vector<std::size_t> pausesInCall;
+  // The call before ended inside an escape sequence: the byte that broke it off may be left for
+  // this call, which then does not read all it takes from the link.
+  bool sequenceCarried = false;
   bool keysInCall = false;
   // The watch's reset of the link (after 50 idle seconds) opened it anew in the current call: a
   // link opened anew starts outside any escape sequence.
@@ -155,9 +163,17 @@ class ScriptClock final : public Clock {
   }
   std::int64_t MonotonicMs() override { return ms_; }
   void SleepMs(std::int64_t ms) override { ms_ += ms; }
-  void WaitForInput(std::span<const int>) override {
-    ms_ += 1000 - ms_ % 1000;
-    if (script->Head(Step::Kind::kPause)) script->steps.pop_front();
+  // A wait that ends before the next second (an escape sequence given up) is no pause.
+  void WaitForInput(std::span<const int>, std::int64_t untilMs) override {
+    const std::int64_t nextSecond = ms_ + 1000 - ms_ % 1000;
+    if (untilMs < nextSecond) {
+      ms_ = std::max(ms_, untilMs);
+      return;
+    }
+    ms_ = nextSecond;
+    if (!script->Head(Step::Kind::kPause)) return;
+    script->steps.pop_front();
+    script->pausesInCall.push_back(script->received.size());
   }
 
  private:
@@ -224,15 +240,21 @@ std::deque<Step> ScriptOf(Reader& in) {
 // The text a line typed by the caller alone gives, without erasing: its printable bytes before
 // the first Enter, where ESC "[" with up to 16 parameter bytes and its final byte, ESC "O" or
 // ESC "[" "[" and a final byte, and a lone ESC count for nothing. A sequence broken off by a byte
-// that cannot belong to it leaves that byte as typed; a sequence longer than a key is given up.
-Text TypedLine(std::string_view bytes, bool highAllowed) {
+// that cannot belong to it leaves that byte as typed; a sequence longer than a key is given up,
+// and so is one that a pause parts (at `pauses`, positions in `all`): what follows is text.
+Text TypedLine(std::string_view all, const std::vector<std::size_t>& pauses, bool highAllowed) {
   Text text;
   auto isFinal = [](unsigned char b) { return b >= 0x40 && b <= 0x7E; };
   auto isParameter = [](unsigned char b) { return b >= 0x20 && b <= 0x3F; };
   std::size_t i = 0;
-  while (i < bytes.size()) {
-    auto byte = static_cast<unsigned char>(bytes[i]);
+  while (i < all.size()) {
+    auto byte = static_cast<unsigned char>(all[i]);
     if (byte == kEsc) {
+      // The sequence's bytes: those before the next pause.
+      std::size_t limit = all.size();
+      for (std::size_t pause : pauses)
+        if (pause > i) limit = std::min(limit, pause);
+      const std::string_view bytes = all.substr(0, limit);
       std::size_t next = i + 1;
       if (next + 1 < bytes.size() && bytes[next] == '[' && bytes[next + 1] == '[') {
         next += 2;  // the Linux console's F1 to F5: one more byte ends them
@@ -304,11 +326,11 @@ void CheckAfter(const Call& call, std::string_view input) {
       Screen().CursorCol() < 1 || Screen().CursorCol() > 80)
     PropertyBroken("a cursor left the screen", input);
   const bool callerAlone = call.routine == 0 && !script->keysInCall && !script->reopenedInCall &&
-                           Session.GameKeys == 0 && !script->received.empty() &&
-                           script->received.back() == '\r' &&
+                           !script->sequenceCarried && Session.GameKeys == 0 &&
+                           !script->received.empty() && script->received.back() == '\r' &&
                            script->received.find_first_of("\b\x7f") == std::string::npos;
   if (callerAlone && call.maxLength == 0 && call.autoReturn == 1 && text != "-1") {
-    Text expected = TypedLine(script->received, Session.AllowHighAscii != 0);
+    Text expected = TypedLine(script->received, script->pausesInCall, Session.AllowHighAscii != 0);
     if (expected.size() <= kMaxTextLength && text != expected)
       PropertyBroken("the text is not what was typed: \"" + Printable(text) + "\", expected \"" +
                          Printable(expected) + "\"",
@@ -409,7 +431,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     for (int i = 0; i < calls; ++i) {
       const Call& call = plan[i];
+      // An ESC after the last Enter of the call before may have begun a sequence it left.
+      const std::size_t enter = played.received.rfind('\r');
+      played.sequenceCarried =
+          played.received.find(kEsc, enter == std::string::npos ? 0 : enter) != std::string::npos;
       played.received.clear();
+      played.pausesInCall.clear();
       played.keysInCall = false;
       played.reopenedInCall = false;
       if (call.routine == 0)

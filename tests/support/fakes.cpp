@@ -44,9 +44,9 @@ void VirtualClock::Advance(std::int64_t ms) {
   MoveTo(ms_ + ms);
 }
 
-void VirtualClock::WaitForInput(std::span<const int>) {
+void VirtualClock::WaitForInput(std::span<const int>, std::int64_t untilMs) {
   ++waits_;
-  std::int64_t target = ms_ + (1000 - (ms_ % 1000 + 1000) % 1000);
+  std::int64_t target = std::min(ms_ + (1000 - (ms_ % 1000 + 1000) % 1000), untilMs);
   if (!scheduled_.empty() && scheduled_.begin()->first < target) target = scheduled_.begin()->first;
   MoveTo(std::max(target, ms_));
 }

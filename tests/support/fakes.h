@@ -26,8 +26,9 @@ class VirtualClock final : public Clock {
   DateTime Now() override;
   std::int64_t MonotonicMs() override { return ms_; }
   void SleepMs(std::int64_t ms) override { Advance(ms); }
-  // Advances to the next whole second, or to the first scheduled action before it.
-  void WaitForInput(std::span<const int> fds) override;
+  // Advances to the next whole second or to `untilMs`, or to the first scheduled action before
+  // either.
+  void WaitForInput(std::span<const int> fds, std::int64_t untilMs) override;
 
   void Set(const DateTime& when);
   void Advance(std::int64_t ms);

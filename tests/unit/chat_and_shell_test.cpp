@@ -232,7 +232,7 @@ TEST_F(ChatAndShellTest, ChatWithTheDisplayOffIsShownAndTheScreenIsBlankAgainAft
 }
 
 // A caller who hangs up while the door goes on without the link ends the chat as the sysop's ESC
-// would; the input it interrupted then returns at once with its text.
+// would; the input it interrupted then returns with its text.
 TEST_F(ChatAndShellTest, ChatEndsWhenTheCallerHangsUpAndTheDoorGoesOn) {
   auto chatInterruptedByHangUp = [this] {
     Session.HangupEndsSession = 0;
@@ -251,7 +251,9 @@ TEST_F(ChatAndShellTest, ChatEndsWhenTheCallerHangsUpAndTheDoorGoesOn) {
   EXPECT_EQ(Session.InputText, "abc");
   EXPECT_EQ(Row(5), "Name? abc");
   EXPECT_NE(Sent("Sysop CHAT active"), std::string::npos);
-  EXPECT_LE(clock.MonotonicMs(), 4000);
+  // Each input on the way out (the chat line, the chat's end, the interrupted input) returns
+  // within the next second, once the watch has had it.
+  EXPECT_LE(clock.MonotonicMs(), 6000);
 }
 
 // A test SHELL that notes where it ran.

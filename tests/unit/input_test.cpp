@@ -1,6 +1,7 @@
 // The input routine with the virtual clock, the fake line and scripted local keys: its ways out,
-// echo, backspace across a wrapped line, the length limits, game words, the bytes it refuses,
-// the time limit, the half-minute refresh, and how a local key and a caller's byte share a pass.
+// echo, backspace across a wrapped line and at column 80, the length limits and their bell, game
+// words, the bytes it refuses, escape sequences and the lone ESC, the time limit, the half-minute
+// refresh, how a local key and a caller's byte share a pass, and the inputs after a carrier loss.
 #include "lintel/input.h"
 
 #include <algorithm>
@@ -65,6 +66,7 @@ TEST_F(InputTest, WaysOut) {
       // The word replaces the line being typed.
       {"caller's game word", "aH", {}, 0, 1, 1, 0, 0, "UP", true},
       {"game words off", "H\r", {}, 0, 1, 0, 0, 0, "H", true},
+      {"only GameKeys 1 makes game words of letters", "H\r", {}, 0, 1, 2, 0, 0, "H", true},
       {"sysop's arrow as a game word", "", {'a', kUp}, 0, 1, 2, 0, 0, "UP", true},
       {"caller's cursor key as a game word", "a\x1b[A", {}, 0, 1, 1, 0, 0, "UP", true},
       {"in application mode", "\x1bOD", {}, 0, 1, 1, 0, 0, "LEFT", true},
@@ -130,23 +132,30 @@ TEST_F(InputTest, WithoutEchoNothingIsErasedOrWrapped) {
   EXPECT_EQ(Session.CursorRow, 9);  // the input's own line end only
 }
 
+// A key refused at the maximum length rings the caller's bell, once for the keys that come
+// together: a caller who floods a full line is not sent more than they send.
 TEST_F(InputTest, FullTextRefusesKeysWithABell) {
   struct Case {
     Int16 maxLength;
-    std::string typed;
+    std::vector<std::pair<std::int64_t, std::string>> typed;  // when, from the input's start
     std::string text;
     int bells;
   } cases[] = {
-      {5, "abcdefg\r", "abcde", 2},
-      {5, "abcdef\bx\r", "abcdx", 1},
-      {0, "ab\r", "", 2},
+      {5, {{0, "abcdefg\r"}}, "abcde", 1},
+      {5, {{0, "abcdef\bx\r"}}, "abcdx", 1},
+      {0, {{0, "ab\r"}}, "", 1},
+      {5, {{0, "abcdef"}, {500, "g"}, {1500, "h\r"}}, "abcde", 3},
+      {5, {{0, "abcdefg\bxy\r"}}, "abcdx", 2},  // a backspace ends the run
+      {3, {{0, "abc" + std::string(1000, 'z') + "\r"}}, "abc", 1},
   };
   for (const Case& c : cases) {
     line->sent.clear();
-    CallerTypes(c.typed);
+    for (const auto& [when, bytes] : c.typed) CallerTypesAfter(when, bytes);
     ReadLine(c.maxLength, 0);
-    EXPECT_EQ(Session.InputText, c.text) << c.typed;
-    EXPECT_EQ(std::count(line->sent.begin(), line->sent.end(), '\a'), c.bells) << c.typed;
+    SCOPED_TRACE(c.typed.front().second.substr(0, 20));
+    EXPECT_EQ(Session.InputText, c.text);
+    EXPECT_EQ(std::count(line->sent.begin(), line->sent.end(), '\a'), c.bells);
+    EXPECT_LT(line->sent.size(), 200u);
   }
 }
 
@@ -180,16 +189,82 @@ TEST_F(InputTest, NulBytesAreTakenAtOnce) {
   }
 }
 
-// A key whose bytes the end of an input cut in two (here the sysop's Enter, between the caller's
-// ESC and the rest) is finished by the next input: its "[A" is never typed.
-TEST_F(InputTest, AnEscapeSequenceGoesOnIntoTheNextInput) {
-  CallerTypes("\x1b");
-  CallerTypesAfter(1500, "[Ay");
-  clock.After(1000, [this] { keys->push_back(13); });
+// An escape sequence is one only when its bytes come together: after an ESC and nothing for a
+// while, the caller pressed the ESC key, which is dropped as a control byte, and what follows is
+// text. Bytes that keep coming within the gap are still one key.
+TEST_F(InputTest, ALoneEscIsTheEscKeyAndWhatFollowsIsText) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::int64_t, std::string>> typed;  // when, from the input's start
+    std::string text;
+  } cases[] = {
+      {"ESC, then O and a letter", {{0, "\x1b"}, {200, "Ok\r"}}, "Ok"},
+      {"ESC, then a bracket", {{0, "\x1b"}, {200, "[hello\r"}}, "[hello"},
+      {"a sequence stopped short", {{0, "\x1b[1;"}, {200, "5A\r"}}, "5A"},
+      {"just past the gap", {{0, "\x1b"}, {80, "[A\r"}}, "[A"},
+      {"a key's bytes within the gap", {{0, "\x1b"}, {30, "[A"}, {60, "x\r"}}, "x"},
+      {"each byte within the gap of the last",
+       {{0, "\x1b"}, {50, "["}, {100, "1"}, {150, "A"}, {300, "y\r"}},
+       "y"},
+      {"ESC typed among letters", {{0, "ab"}, {500, "\x1b"}, {1000, "cd\r"}}, "abcd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& [when, bytes] : c.typed) CallerTypesAfter(when, bytes);
+    ReadLine();
+    EXPECT_EQ(Session.InputText, c.text);
+  }
+}
+
+// A sequence does not outlive the input that took its first byte: an ESC that the sysop's Enter
+// cut off is not the start of the next input's text. A key whose bytes had all come is finished
+// by the input that began it, and a byte that breaks a sequence off is left for the next input.
+TEST_F(InputTest, AnEscapeSequenceEndsWithItsInput) {
+  // The ESC is taken, and the sysop's Enter comes before the gap is over.
+  CallerTypesAfter(500, "\x1b");
+  clock.After(510, [this] { keys->push_back(13); });
   ReadLine();
   EXPECT_EQ(Session.InputText, "");
-  ReadLine(1);
+  CallerTypes("Oops\r");
+  ReadLine();
+  EXPECT_EQ(Session.InputText, "Oops");
+
+  // The sysop's Enter comes between the ESC and the rest of bytes that are there together.
+  class EnterAfterEsc final : public Transport {
+   public:
+    EnterAfterEsc(std::shared_ptr<testing::FakeLine> line,
+                  std::shared_ptr<std::deque<std::uint16_t>> keys)
+        : inner_(std::move(line)), keys_(std::move(keys)) {}
+    bool Send(std::string_view bytes) override { return inner_.Send(bytes); }
+    int ReadByte() override {
+      int byte = inner_.ReadByte();
+      if (byte == 27) keys_->push_back(13);
+      return byte;
+    }
+    bool ByteWaiting() override { return inner_.ByteWaiting(); }
+    bool CarrierPresent() override { return true; }
+    void SetDtr(bool) override {}
+    void Flush() override { inner_.Flush(); }
+    int PollFd() const override { return -1; }
+
+   private:
+    testing::FakeTransport inner_;
+    std::shared_ptr<std::deque<std::uint16_t>> keys_;
+  };
+  UseTransportFactory([this](Int16) { return std::make_unique<EnterAfterEsc>(line, keys); });
+  ComOpen(1, 0, 8, 0, 0, kRtsCts);
+  CallerTypes("\x1b[Ay\r");
+  ReadLine();
+  EXPECT_EQ(Session.InputText, "");
+  ReadLine();
   EXPECT_EQ(Session.InputText, "y");
+  CallerTypes("\x1b[1\rz\r");
+  ReadLine();
+  EXPECT_EQ(Session.InputText, "");
+  ReadLine();
+  EXPECT_EQ(Session.InputText, "");  // the Enter that broke the sequence off
+  ReadLine();
+  EXPECT_EQ(Session.InputText, "z");
 }
 
 // A caller who sends nothing but telnet commands, without end, cannot hold the input past its
@@ -266,6 +341,92 @@ TEST_F(InputTest, BackspaceOntoTheFirstLineLandsAfterThePrompt) {
   const std::string shown = "Say: " + std::string(60, 'a') + " c";
   EXPECT_EQ(Row(5), shown);
   EXPECT_EQ(caller.Row(5), shown);
+}
+
+// A character echoed at column 80 stays under the cursor there, so a backspace erases column 80
+// and leaves the cursor on it: the screen and the text agree for every backspace at and around
+// column 80, on the sysop's screen and on the caller's terminal.
+TEST_F(InputTest, BackspaceAtColumn80ErasesWhatWasTypedThere) {
+  const std::string a78(78, 'a');
+  const std::string a79(79, 'a');
+  struct Case {
+    const char* name;
+    std::string prompt, typed, text;
+    std::string row1, row2;  // what both screens show
+    bool plainToo;
+  } cases[] = {
+      {"the first character at column 80", std::string(78, 'P') + ":", "x\b", "",
+       std::string(78, 'P') + ":", "", true},
+      {"typed again there", std::string(78, 'P') + ":", "x\by", "y", std::string(78, 'P') + ":y",
+       "", false},
+      {"the last of a full row", "", a79 + "b\b", a79, a79, "", true},
+      {"and another in its place", "", a79 + "b\bc", a79 + "c", a79 + "c", "", false},
+      {"past column 80 the one before shows again", "", a79 + "bc\b", a79 + "b", a79 + "b", "",
+       false},
+      {"then the row's end is blank", "", a79 + "bc\b\b", a79, a79, "", false},
+      {"and column 79 goes next", "", a79 + "b\b\b", a78, a78, "", true},
+      {"column 79 with the cursor on 80", "", a78 + "b\b", a78, a78, "", true},
+      {"two at the row's end", "", a78 + "bc\b\bd", a78 + "d", a78 + "d", "", true},
+      // A blank at column 80 wraps an empty word; the backspace that recalls the row lands on
+      // the blank, and the next one erases it.
+      {"a recalled blank at column 80", "", a79 + " \b\bz", a79 + "z", a79 + "z", "", false},
+      {"a word wrapped from column 80", "", a78 + " bc\b\b\bz", a78 + "z", a78 + "z", "", false},
+  };
+  for (const Int16 ansi : {kOn, kOff})
+    for (const Case& c : cases) {
+      if (ansi == kOff && !c.plainToo) continue;
+      SCOPED_TRACE(std::string(c.name) + (ansi == kOn ? "" : ", plain"));
+      Session.AnsiOn = ansi;
+      Screen().Clear();
+      line->sent.clear();
+      CallerTypes(c.typed);
+      clock.After(1000, [this] { CallerTypes("\r"); });
+      GetInput(0, 0, 10, 0, 1, c.prompt, 1, 1, 1);
+      EXPECT_EQ(Session.InputText, c.text);
+      testing::CallerScreen caller;
+      caller.Feed(line->sent);
+      EXPECT_EQ(Row(1), c.row1);
+      EXPECT_EQ(caller.Row(1), c.row1);
+      EXPECT_EQ(Row(2), c.row2);
+      EXPECT_EQ(caller.Row(2), c.row2);
+    }
+}
+
+// Every backspace of a word typed up to and past column 80, from prompts that end a few columns
+// before it: after each one the sysop's screen, the caller's and the cursor show the text as it
+// now stands (past column 80, its last character at column 80).
+TEST_F(InputTest, EachBackspaceAroundColumn80LeavesBothScreensShowingTheText) {
+  const std::string word = "abcdef";
+  for (int promptLength : {75, 76, 77, 78, 79}) {
+    const std::string prompt(static_cast<std::size_t>(promptLength), 'P');
+    const std::size_t start = prompt.size() + 1;
+    Screen().Clear();
+    line->sent.clear();
+    CallerTypes(word);
+    for (std::size_t erased = 1; erased <= word.size(); ++erased) {
+      const auto at = static_cast<std::int64_t>(erased) * 1000;
+      CallerTypesAfter(at, "\b");
+      clock.After(at + 500, [&, erased] {
+        SCOPED_TRACE("prompt of " + std::to_string(promptLength) + ", " + std::to_string(erased) +
+                     " erased");
+        const std::string text = word.substr(0, word.size() - erased);
+        EXPECT_EQ(Session.InputText, text);
+        std::string shown = text;
+        if (start + text.size() > 81) shown = text.substr(0, 80 - start) + text.back();
+        testing::CallerScreen caller;
+        caller.Feed(line->sent);
+        EXPECT_EQ(Row(1), prompt + shown);
+        EXPECT_EQ(caller.Row(1), prompt + shown);
+        const int cursor = static_cast<int>(std::min<std::size_t>(start + text.size(), 80));
+        EXPECT_EQ(Session.CursorCol, cursor);
+        EXPECT_EQ(Screen().CursorCol(), cursor);
+        EXPECT_EQ(caller.CursorCol(), cursor);
+      });
+    }
+    CallerTypesAfter(static_cast<std::int64_t>(word.size() + 1) * 1000, "\r");
+    GetInput(0, 0, 10, 0, 1, prompt, 1, 1, 1);
+    EXPECT_EQ(Session.InputText, "");
+  }
 }
 
 // A backspace that recalls a line which ended at column 79 leaves the cursor at column 80; the
@@ -367,7 +528,9 @@ TEST_F(InputTest, CallerBytesNeverReachTheSysopKeys) {
   EXPECT_EQ(Session.InputText, "xH");
 }
 
-TEST_F(InputTest, ReturnsAtOnceAfterTheCarrierWentWhenTheDoorGoesOn) {
+// Once the carrier went and the door goes on, every input returns with its text as it stood, at
+// the next second: a door that asks in a loop waits a second for each ask.
+TEST_F(InputTest, ReturnsEachSecondAfterTheCarrierWentWhenTheDoorGoesOn) {
   Session.HangupEndsSession = 0;
   CallerTypes("ab");
   clock.After(1500, [&] { line->carrier = false; });
@@ -375,8 +538,10 @@ TEST_F(InputTest, ReturnsAtOnceAfterTheCarrierWentWhenTheDoorGoesOn) {
   EXPECT_EQ(Session.InputText, "ab");
   EXPECT_EQ(Session.CarrierGone, 1);
   EXPECT_EQ(Session.LocalMode, 1);
+  EXPECT_EQ(clock.MonotonicMs(), 2000);  // the loss seen at 1.5 s
   ReadLine();
   EXPECT_EQ(Session.InputText, "");
+  EXPECT_EQ(clock.MonotonicMs(), 3000);
 }
 
 TEST_F(InputTest, SessionEndsInsideOnHangUpAndOnF8) {

@@ -33,25 +33,40 @@ struct AnswerCase {
   std::string answer;
   Int16 ansiOn;         // AnsiOn afterwards
   std::string waiting;  // left in the receive buffer once the answer has come
+  std::int64_t waitedMs;
+  std::int64_t restAfterMs;  // -1, or the rest of an answer cut in two comes then
+  std::string rest;
 };
 
 TEST_F(DetectAnsiTest, AnAnswerWithinTwoSecondsTurnsAnsiOn) {
+  constexpr std::int64_t kTwo = kTwoSecondsMs;
   const AnswerCase cases[] = {
-      {"prompt answer", 100, "\x1b[12;40R", kOn, ""},
-      {"answer at the last moment", kTwoSecondsMs, "\x1b[1;1R", kOn, ""},
-      {"typed keys before the answer are dropped", 500, "hi\x1b[5;5R", kOn, ""},
-      {"late answer stays for the next input", kTwoSecondsMs + 1, "\x1b[1;1R", 0, "\x1b[1;1R"},
-      {"no answer", -1, "", 0, ""},
-      {"keys without a bracket are discarded", 300, "abc\x1b", 0, ""},
+      {"prompt answer", 100, "\x1b[12;40R", kOn, "", kTwo, -1, ""},
+      {"answer at the last moment", kTwo, "\x1b[1;1R", kOn, "", kTwo, -1, ""},
+      {"typed keys before the answer are dropped", 500, "hi\x1b[5;5R", kOn, "", kTwo, -1, ""},
+      {"late answer stays for the next input", kTwo + 1, "\x1b[1;1R", 0, "\x1b[1;1R", kTwo, -1, ""},
+      {"no answer", -1, "", 0, "", kTwo, -1, ""},
+      // An ESC last is waited on for the rest of the answer.
+      {"keys without a bracket are discarded", 300, "abc\x1b", 0, "", kTwo + 1000, -1, ""},
+      // An answer that the end of the two seconds cut in two is taken whole: no part of it is
+      // left to reach the next input as typed text.
+      {"an answer cut after its ESC", kTwo - 5, "\x1b", kOn, "", kTwo + 20, kTwo + 20, "[1;1R"},
+      {"an answer cut after its bracket", kTwo - 5, "\x1b[", kOn, "", kTwo + 20, kTwo + 20,
+       "24;80R"},
+      {"what follows the answer is thrown away", kTwo - 5, "\x1b[1", kOn, "", kTwo + 20, kTwo + 20,
+       ";1Rxy"},
+      {"the rest of it never comes", kTwo - 5, "\x1b[1", kOn, "", kTwo + 1000, -1, ""},
   };
+
   for (const AnswerCase& c : cases) {
     SCOPED_TRACE(c.name);
     line->sent.clear();
     Session.AnsiOn = 0;
     if (c.afterMs >= 0) Answer(c.afterMs, c.answer);
+    if (c.restAfterMs >= 0) Answer(c.restAfterMs, c.rest);
     std::int64_t before = clock.MonotonicMs();
     DetectAnsi();
-    EXPECT_EQ(clock.MonotonicMs() - before, kTwoSecondsMs);
+    EXPECT_EQ(clock.MonotonicMs() - before, c.waitedMs);
     EXPECT_EQ(line->sent, " \x1b[6n");
     EXPECT_EQ(Session.AnsiOn, c.ansiOn);
     clock.Advance(1000);  // a late answer arrives

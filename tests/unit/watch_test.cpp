@@ -1,6 +1,6 @@
 // The inactivity and time watch: the idle limit and its floor, midnight, time used up, and the
 // link reset in its two windows on each kind of link, including the way back from a session
-// that went on locally after a carrier loss.
+// that went on locally after a carrier loss, as a door's own loop of inputs meets it.
 #include <string>
 
 #include "fakes.h"
@@ -33,6 +33,8 @@ TEST_F(WatchTest, InactivityEndsTheSessionOnlyPastTheLimit) {
       {240, 240, false, ""},
       {240, 241, true, "Keyboard timeout after 4.0 minutes . . ."},
       {90, 91, true, "Keyboard timeout after 1.50 minutes . . ."},
+      {60, 60, false, ""},  // a minute is kept
+      {60, 61, true, "Keyboard timeout after 1.0 minutes . . ."},
       {30, 241, false, ""},  // below a minute: 300
       {30, 301, true, "Keyboard timeout after 5.0 minutes . . ."},
   };
@@ -50,9 +52,7 @@ TEST_F(WatchTest, InactivityEndsTheSessionOnlyPastTheLimit) {
       CheckAfterIdle(c.idle);
       EXPECT_EQ(line->sent, "");
     }
-    if (c.limit < 60) {
-      EXPECT_EQ(Session.IdleLimit, 300);
-    }
+    EXPECT_EQ(Session.IdleLimit, c.limit < 60 ? 300 : c.limit);
   }
 }
 
@@ -64,6 +64,11 @@ TEST_F(WatchTest, InactivityCountsAcrossMidnight) {
   last = 0;
   CheckTimeouts(last);
   EXPECT_EQ(last, 10);  // an unset last activity is now
+  // The last key at 23:58:00 and the check at 00:03:00: 300 seconds, past the limit of 240.
+  clock.Set({1994, 12, 21, 0, 3, 0});
+  last = 23 * 3600 + 58 * 60;
+  EXPECT_EQ(ExitCodeOf([&] { CheckTimeouts(last); }), 0);
+  EXPECT_TRUE(Sent("Keyboard timeout after 4.0 minutes . . .")) << line->sent;
 }
 
 TEST_F(WatchTest, FewerThanTwoMinutesLeftEndsTheSession) {
@@ -122,6 +127,55 @@ TEST_F(WatchTest, SessionGoingOnLocallyComesBackWithTheCarrier) {
   CallerTypes("back\r");
   GetInput(0, 0, 10, 0, 1, "", 0, 0, 1);
   EXPECT_EQ(Session.InputText, "back");
+}
+
+// A door that goes on without its caller and asks for input again and again, as a door's own
+// loop does: each input returns within a second (no spinning, and the clock moves on), the idle
+// time counts from the caller's last key, and the link reset at 50 idle seconds brings a caller
+// whose carrier is back into the same input.
+TEST_F(WatchTest, ADoorThatGoesOnWithoutItsCallerGetsThemBackAtTheReset) {
+  Session.HangupEndsSession = 0;
+  CallerTypes("hi\r");
+  GetInput(0, 0, 10, 0, 1, "", 0, 0, 1);
+  const std::int64_t lastKey = clock.MonotonicMs();
+  clock.After(5000, [this] { line->carrier = false; });
+  clock.After(30000, [this] { line->carrier = true; });
+  CallerTypesAfter(60000, "back\r");
+  const int opens = line->opens;
+  int calls = 0;
+  for (; calls < 1000; ++calls) {
+    GetInput(0, 0, 10, 0, 1, "", 0, 0, 1);
+    if (Session.CarrierGone == 0 && !Session.InputText.empty()) break;
+  }
+  EXPECT_EQ(Session.InputText, "back");
+  EXPECT_EQ(Session.LocalMode, 0);
+  // The resets of the first window: the first found the carrier, the others only reset the link.
+  EXPECT_GE(line->opens - opens, 1);
+  EXPECT_LE(line->opens - opens, 3);
+  // About one input a second from the hang-up to the reset at 50 idle seconds.
+  EXPECT_GE(calls, 40);
+  EXPECT_LE(calls, 50);
+  EXPECT_EQ(clock.MonotonicMs() - lastKey, 60000);
+}
+
+// Without the carrier back, the resets find none and the door is timed out as any idle caller is,
+// with the drop file written back.
+TEST_F(WatchTest, ADoorThatGoesOnWithoutItsCallerTimesOut) {
+  std::filesystem::remove(dir.path() / "DOOR.SYS");
+  Session.HangupEndsSession = 0;
+  const Int32 start = SecondsOfDay();
+  clock.After(5000, [this] { line->carrier = false; });
+  const int opens = line->opens;
+  int calls = 0;
+  EXPECT_EQ(ExitCodeOf([&] {
+              for (; calls < 1000; ++calls) GetInput(0, 0, 10, 0, 1, "", 0, 0, 1);
+            }),
+            0);
+  EXPECT_GE(line->opens - opens, 2);  // a reset in each window
+  EXPECT_LE(calls, 240);
+  // The pass that sees 241 idle seconds, then the pause before the farewell.
+  EXPECT_EQ(SecondsOfDay() - start, 243);
+  EXPECT_TRUE(FileExists("DOOR.SYS"));
 }
 
 TEST_F(WatchTest, InputTimesOutAtIdle241WithTheDropFileWritten) {

@@ -19,6 +19,9 @@ struct DateTime {
   int second = 0;
 };
 
+// A wait for input that ends no earlier than the next second.
+inline constexpr std::int64_t kNoEarlierEnd = INT64_MAX;
+
 class Clock {
  public:
   virtual ~Clock() = default;
@@ -30,10 +33,11 @@ class Clock {
   // virtual clock advances by the same amount instead.
   virtual void SleepMs(std::int64_t ms) = 0;
   // The input routine's wait between passes: sleeps until one of `fds` (negative ones are left
-  // out) has bytes to read, the next whole second of Now() begins, or a carrier-lost
-  // notification is pending. A virtual clock advances to that second instead, or to the moment
-  // a test scheduled input before it.
-  virtual void WaitForInput(std::span<const int> fds) = 0;
+  // out) has bytes to read, the next whole second of Now() begins, MonotonicMs() reaches
+  // `untilMs` (kNoEarlierEnd: no such moment), or a carrier-lost notification is pending. A
+  // virtual clock advances to the first of those moments instead, or to the moment a test
+  // scheduled input before it.
+  virtual void WaitForInput(std::span<const int> fds, std::int64_t untilMs) = 0;
 };
 
 Clock& TheClock();

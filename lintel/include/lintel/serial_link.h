@@ -28,6 +28,8 @@ Int16 ComReadByte();
 std::optional<std::uint8_t> ComTakeByte();
 // 1 when a received byte waits, else 0; raises the notification when the carrier is gone.
 Int16 ComCharReady();
+// Gives a byte taken with ComTakeByte back: the next read takes it first. One byte at most.
+void ComPutBack(std::uint8_t byte);
 // Empties the receive buffer.
 void ComFlush();
 // Waits until the caller's side has taken every byte sent, a few seconds at most; at once when

@@ -2,6 +2,9 @@
 // sends a key such as Up as ESC "[" "A" (or ESC "O" "A"); taken byte by byte as text, its "[A"
 // would land in the line being typed. The filter, fed the caller's bytes one at a time, holds
 // such a sequence back whole and says which arrow it was; every other byte comes out as it is.
+// The filter knows bytes, not time: a sequence is one only when its bytes come together, and the
+// input routine gives up one that stops short (AbandonSequence), so that a lone ESC is the ESC
+// key and what the caller types after it is text.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +26,10 @@ struct CallerKey {
 class CallerKeyFilter {
  public:
   CallerKey Take(std::uint8_t byte);
+  // Whether the bytes so far are the start of a sequence, held back until it ends.
+  bool InSequence() const { return state_ != State::kText; }
+  // The sequence begun is given up, ESC and all; the next byte is taken as text.
+  void AbandonSequence() { state_ = State::kText; }
 
  private:
   enum class State : std::uint8_t {
@@ -39,9 +46,8 @@ class CallerKeyFilter {
   int sequenceLength_ = 0;
 };
 
-// The filter on the link's bytes. It lives as long as the link (serial_link.cpp), so that a key
-// whose bytes the end of one input cut in two (a time limit, the sysop's Enter) is finished by
-// the next input instead of typing its "[A"; a link opened anew starts outside any sequence.
+// The filter on the link's bytes (serial_link.cpp), shared by an input and the chat nested in
+// it. Each input leaves it outside any sequence, and so does a link opened anew.
 CallerKeyFilter& LinkKeys();
 
 }  // namespace lintel

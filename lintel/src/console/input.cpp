@@ -2,7 +2,8 @@
 // pass runs the watch, refreshes the status line at seconds 0 and 30, tests the carrier, takes at
 // most one byte and one key, and hands the key to the sysop key dispatch. A pass that took
 // nothing sleeps until a byte, a key or the next second of the clock, which is the only moment
-// at which any of the pass's checks can come out differently.
+// at which any of the pass's checks can come out differently, or the moment an escape sequence
+// that stopped short is given up.
 #include "lintel/input.h"
 
 #include <algorithm>
@@ -39,6 +40,9 @@ constexpr std::size_t kMaxTextLength = 32767;
 // While bytes keep coming without a pause, the sysop's terminal is still brought up to date this
 // often.
 constexpr std::int64_t kPresentEveryMs = 100;
+// A terminal sends the bytes of a key's escape sequence together; a sequence that has had no byte
+// for this long is a caller's ESC key followed by typing, and is given up.
+constexpr std::int64_t kSequenceGapMs = 75;
 
 // The game words of the caller's letters H, P, K and M.
 const char* GameWordOf(unsigned char byte) {
@@ -87,9 +91,13 @@ class LineEditor {
   // was shown, and nothing is erased); a backspace that empties a continuation line lands at the
   // end of the line above, after the blank where it was cut.
   void Backspace() {
+    bellRung_ = false;
     if (!Session.InputText.empty()) {
-      if (echo_ == 1) EraseOne();
+      // A character echoed at column 80 stands under the cursor, not before it.
+      const bool underCursor = echo_ == 1 && LineStart() + Session.InputText.size() > 80;
+      if (echo_ == 1 && !underCursor) EraseOne();
       Session.InputText.pop_back();
+      if (underCursor) EraseAtColumn80();
       Screen().Locate(Session.CursorRow, Session.CursorCol);
       Screen().SetCursorVisible(true);
     }
@@ -103,9 +111,12 @@ class LineEditor {
     std::size_t length = Session.InputText.size() + wrappedLength_;
     if ((autoReturn_ == 0 && static_cast<std::int64_t>(length) == maxLength_) ||
         length >= kMaxTextLength) {
-      ShowText("", 15, 0, 0, 1, 0, 0, 0, 0, 0);  // a bell to the caller; the key is dropped
+      // A bell to the caller, once for keys that come together; the key is dropped.
+      if (!bellRung_) ShowText("", 15, 0, 0, 1, 0, 0, 0, 0, 0);
+      bellRung_ = true;
       return false;
     }
+    bellRung_ = false;
     // The column after the echoed character: one past 80 for a character echoed at column 80,
     // where the cursor stays. Without echo nothing is on the screen to wrap.
     const int end = std::min<int>(Session.CursorCol, 80) + 1;
@@ -116,6 +127,9 @@ class LineEditor {
     length = Session.InputText.size() + wrappedLength_;
     return maxLength_ > 0 && autoReturn_ == 1 && static_cast<std::int64_t>(length) >= maxLength_;
   }
+
+  // The keys that come after a wait are a new run: the first of them refused rings the bell.
+  void NewRun() { bellRung_ = false; }
 
   // The whole text: the wrapped lines in front of what InputText holds.
   void Join() {
@@ -136,6 +150,37 @@ class LineEditor {
     }
     if (Session.LocalMode == 0)
       SendToCaller(Text(1, kBackspace) + Session.SpaceChar + Text(1, kBackspace));
+  }
+
+  // The column where the line being typed begins: after the prompt, or 1 on a continuation row.
+  std::size_t LineStart() const {
+    return wrapped_.empty() ? static_cast<std::size_t>(std::max<Int16>(startColumn_, 1)) : 1;
+  }
+
+  // Column 80 after its character was taken off the text: it shows the line's new last character
+  // where the line still reaches column 80 (the characters past it were all echoed there), else
+  // a blank; the cursor stays on column 80, where the next character goes. An ANSI caller gets
+  // it in place; a plain terminal, whose cursor waits at column 80 to wrap, steps back over
+  // column 79 and writes it again.
+  void EraseAtColumn80() {
+    const Text& line = Session.InputText;
+    const std::size_t start = LineStart();
+    const char shown = start + line.size() > 80 ? line.back() : ' ';
+    Session.CursorCol = 80;
+    if (Session.AnsiOn == kOn) {
+      Session.RawText = 1;
+      ShowText(Text(1, shown), fg_, bg_, 0, 0, Session.CursorRow, 80, 0, 0, 0);
+      return;
+    }
+    LocalScreen& screen = Screen();
+    const char column79 =
+        start <= 79 ? line[79 - start] : static_cast<char>(screen.At(Session.CursorRow, 79).ch);
+    if (Session.ScreenOn == kOn) {
+      screen.PutCell(Session.CursorRow, 80, static_cast<std::uint8_t>(shown),
+                     screen.At(Session.CursorRow, 80).attr);
+      PresentScreen();
+    }
+    if (Session.LocalMode == 0) SendToCaller(Text{kBackspace, column79, shown});
   }
 
   void RecallLine() {
@@ -174,6 +219,7 @@ class LineEditor {
   Int16 startColumn_;
   std::vector<Text> wrapped_;
   std::size_t wrappedLength_ = 0;
+  bool bellRung_ = false;  // for a key refused since the last wait
 };
 
 // The status line and the minutes left are brought up to date once at second 0 and once at
@@ -199,12 +245,29 @@ Int32 SecondsSince(Int32 start) {
   return waited < 0 ? waited + kSecondsPerDay : waited;
 }
 
-// Sleeps until something can happen: a byte from the caller, a key, the next second.
-void WaitForNextEvent() {
+// Sleeps until something can happen: a byte from the caller, a key, the next second or `untilMs`.
+void WaitForNextEvent(std::int64_t untilMs) {
   PresentScreen();
   std::vector<int> fds{Session.LocalMode == 0 ? ComPollFd() : -1};
   for (int fd : LocalInputFds()) fds.push_back(fd);
-  TheClock().WaitForInput(fds);
+  TheClock().WaitForInput(fds, untilMs);
+}
+
+// At the end of an input, a sequence whose bytes are already there is finished with them, and one
+// that stopped short is given up, so that nothing of it reaches the next input. A byte that
+// breaks the sequence off is text, and is left for the next input.
+void EndSequence(CallerKeyFilter& callerKeys) {
+  while (callerKeys.InSequence() && Session.LocalMode == 0 && ComCharReady() == 1) {
+    const std::optional<std::uint8_t> byte = ComTakeByte();
+    if (!byte) break;
+    if (callerKeys.Take(*byte).kind == CallerKey::Kind::kByte) ComPutBack(*byte);
+  }
+  callerKeys.AbandonSequence();
+}
+
+// The carrier went and the door goes on without the caller (HangupEndsSession 0).
+bool CallerGone() {
+  return Session.HangupEndsSession == 0 && Session.CarrierGone == 1;
 }
 
 void Finish(LineEditor& editor) {
@@ -229,27 +292,41 @@ void KeyCode(const Text& keyText) {
   Session.LastKeyCode = static_cast<Int16>(static_cast<std::uint16_t>(high << 8 | low));
 }
 
-void GetInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoReturn,
-              const Text& prompt, Int16 row, Int16 col, Int16 echo) {
+namespace {
+
+// GetInput's passes, until one of its ways out.
+void TakeInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoReturn,
+               const Text& prompt, Int16 row, Int16 col, Int16 echo, CallerKeyFilter& callerKeys) {
   Screen().SetCursorVisible(true);
   Session.InputText.clear();
-  Session.LastActivity = SecondsOfDay();
+  // While the door goes on without the caller who hung up, the idle time counts from the
+  // caller's last key, so that the watch's link resets of a long pause can bring the caller back
+  // and its limit can end the session.
+  if (!CallerGone()) Session.LastActivity = SecondsOfDay();
   const Int32 startSeconds = SecondsOfDay();
   ShowText(prompt, fg, bg, 0, 0, row, col, 0, 0, 0);
   // The text starts where the prompt left the cursor.
   LineEditor editor(maxLength, fg, bg, autoReturn, echo);
   HalfMinuteRefresh refresh;
   std::int64_t presentedAt = TheClock().MonotonicMs();
-  bool callerOwed = false;  // a byte waited beside the last pass's local key
-  // The caller's cursor keys and other escape sequences never become text.
-  CallerKeyFilter& callerKeys = LinkKeys();
+  bool callerOwed = false;                // a byte waited beside the last pass's local key
+  bool waitedForCaller = false;           // a second went by while the caller was gone
+  std::int64_t lastByteAt = presentedAt;  // when the caller's latest byte was taken
 
   for (;;) {
     CheckTimeouts(Session.LastActivity);
     refresh.Pass(SecondsOfDay());
     ServiceCarrierLost();
     if (Session.LocalMode == 0 && ComCarrierLost() == 1) HandleCarrierLoss();
-    if (Session.HangupEndsSession == 0 && Session.CarrierGone == 1) return;
+    if (CallerGone()) {
+      // The input returns, but not before the next second and a pass of the watch in it: a door
+      // that asks again and again neither spins nor keeps the idle time from growing.
+      if (waitedForCaller) return;
+      PresentScreen();
+      TheClock().WaitForInput({}, kNoEarlierEnd);
+      waitedForCaller = true;
+      continue;
+    }
     // One of the two per pass, so an extended key never meets a typed character: a local key
     // first, and a byte from the caller that waited beside it in the next pass, before any
     // further key. Neither is lost, and a sysop who types on cannot hold the caller up.
@@ -258,6 +335,12 @@ void GetInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoRe
     // The caller's NUL is a byte too.
     const std::optional<std::uint8_t> received =
         !key && Session.LocalMode == 0 ? ComTakeByte() : std::nullopt;
+    if (received) {
+      lastByteAt = TheClock().MonotonicMs();
+    } else if (!key && callerKeys.InSequence() &&
+               TheClock().MonotonicMs() - lastByteAt >= kSequenceGapMs) {
+      callerKeys.AbandonSequence();
+    }
     const CallerKey got =
         received ? callerKeys.Take(*received) : CallerKey{CallerKey::Kind::kNothing};
     const int remote = got.kind == CallerKey::Kind::kByte ? got.byte : kNoByte;
@@ -307,13 +390,24 @@ void GetInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoRe
       return;
     }
     if (!received && !key) {
-      WaitForNextEvent();
+      WaitForNextEvent(callerKeys.InSequence() ? lastByteAt + kSequenceGapMs : kNoEarlierEnd);
+      editor.NewRun();
       presentedAt = TheClock().MonotonicMs();
     } else if (TheClock().MonotonicMs() - presentedAt >= kPresentEveryMs) {
       PresentScreen();
       presentedAt = TheClock().MonotonicMs();
     }
   }
+}
+
+}  // namespace
+
+void GetInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoReturn,
+              const Text& prompt, Int16 row, Int16 col, Int16 echo) {
+  // The caller's cursor keys and other escape sequences never become text.
+  CallerKeyFilter& callerKeys = LinkKeys();
+  TakeInput(maxLength, timeLimit, fg, bg, autoReturn, prompt, row, col, echo, callerKeys);
+  EndSequence(callerKeys);
 }
 
 }  // namespace lintel

@@ -23,7 +23,7 @@ Text ClockMinute() {
 }
 
 // When the door goes on without a caller who hung up (HangupEndsSession 0), every input returns
-// at once: the chat ends as if the sysop had pressed ESC.
+// within a second: the chat ends as if the sysop had pressed ESC.
 bool CallerLeft() {
   return Session.HangupEndsSession == 0 && Session.CarrierGone == 1;
 }

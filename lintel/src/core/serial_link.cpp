@@ -6,6 +6,8 @@
 
 #include <csignal>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "console/caller_keys.h"
 #include "lintel/clock.h"
@@ -17,6 +19,7 @@ namespace {
 
 std::unique_ptr<Transport> linkTransport;
 CallerKeyFilter linkKeys;
+std::optional<std::uint8_t> putBack;  // read, and to be read again first
 
 CarrierLostHandler handler = nullptr;
 volatile std::sig_atomic_t enabled = 0;
@@ -51,6 +54,7 @@ void ComOpen(Int16 port, Int16 /*irq*/, Int16 /*dataBits*/, Int16 /*parity*/, In
 void ComClose() {
   linkTransport.reset();
   linkKeys = CallerKeyFilter{};
+  putBack.reset();
 }
 
 void ComReset(Int16 port, Int16 irq, Int16 dataBits, Int16 parity, Int32 speed, Int16 flowControl,
@@ -76,6 +80,7 @@ Int16 ComReadByte() {
 
 std::optional<std::uint8_t> ComTakeByte() {
   if (!linkTransport) return std::nullopt;
+  if (putBack) return std::exchange(putBack, std::nullopt);
   int byte = linkTransport->ReadByte();
   if (byte < 0) return std::nullopt;
   lastReceived = SecondsOfDay();
@@ -88,10 +93,15 @@ Int16 ComCharReady() {
     NoteCarrierLost();
     return 0;
   }
-  return linkTransport->ByteWaiting() ? 1 : 0;
+  return putBack || linkTransport->ByteWaiting() ? 1 : 0;
+}
+
+void ComPutBack(std::uint8_t byte) {
+  if (linkTransport) putBack = byte;
 }
 
 void ComFlush() {
+  putBack.reset();
   if (linkTransport) linkTransport->Flush();
 }
 

@@ -49,14 +49,15 @@ class SystemClock final : public Clock {
       }
     }
   }
-  // One poll() until input or the next whole second of the time of day; a signal (a hang-up)
-  // ends it early, and the caller's next pass looks at what happened.
-  void WaitForInput(std::span<const int> fds) override {
+  // One poll() until input, the next whole second of the time of day or `untilMs`; a signal (a
+  // hang-up) ends it early, and the caller's next pass looks at what happened.
+  void WaitForInput(std::span<const int> fds, std::int64_t untilMs) override {
     std::vector<pollfd> watched;
     for (int fd : fds) {
       if (fd >= 0) watched.push_back({fd, POLLIN, 0});
     }
     std::int64_t ms = MsToNextSecond();
+    if (untilMs != kNoEarlierEnd) ms = std::clamp<std::int64_t>(untilMs - MonotonicMs(), 0, ms);
     timespec limit{static_cast<std::time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000};
     PollUnlessHangUp(watched.data(), watched.size(), limit);
   }
