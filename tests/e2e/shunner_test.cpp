@@ -1,7 +1,7 @@
 // Shunner run as BBS software runs it: the built door in a scratch directory, the caller on a
 // socket, a telnet connection or a cooked terminal, answering the prompts, hanging up or sending
-// what no terminal would, and the caller's screen, the door's files and its exit status checked
-// afterwards.
+// what no terminal would, and the caller's screen, the door's files, its standard error and its
+// exit status checked afterwards.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -521,8 +521,9 @@ struct FailureCase {
   const char* sysopCfg;
   int code;
   int location;
-  bool logCreated;        // "shunner.log" was opened for appending before the failure
-  const char* fifo = "";  // a file of the session to put a FIFO in place of
+  bool logCreated;         // "shunner.log" was opened for appending before the failure
+  const char* fifo = "";   // a file of the session to put a FIFO in place of
+  const char* names = "";  // what the detail on standard error names: the file that failed
 };
 void PrintTo(const FailureCase& c, std::ostream* out) {
   *out << c.name;
@@ -548,6 +549,16 @@ TEST_P(ShunnerEndToEndFailure, EndsThroughTheErrorLog) {
                         std::to_string(c.location) + "  ON " + kDate + " AT " + kTime + "\r\n";
   ASSERT_TRUE(FitsPicture(err, picture)) << err << outcome.diagnostics;
   EXPECT_TRUE(DatesAround(dateBefore).contains(DateIn(err, picture)));
+  // Headless, standard error is where the sysop learns what failed: one line, in the BBS's log.
+  const std::string numbers =
+      " (ERROR # " + std::to_string(c.code) + " in Line " + std::to_string(c.location) + "): ";
+  EXPECT_TRUE(outcome.diagnostics.starts_with("Shunner: ")) << outcome.diagnostics;
+  EXPECT_NE(outcome.diagnostics.find(numbers), std::string::npos) << outcome.diagnostics;
+  EXPECT_NE(outcome.diagnostics.find(c.names, outcome.diagnostics.find(numbers)), std::string::npos)
+      << outcome.diagnostics;
+  EXPECT_EQ(std::count(outcome.diagnostics.begin(), outcome.diagnostics.end(), '\n'), 1)
+      << outcome.diagnostics;
+  EXPECT_TRUE(outcome.diagnostics.ends_with("\n")) << outcome.diagnostics;
   if (std::string(c.remove) != "DOOR.SYS" && std::string(c.fifo) != "DOOR.SYS") {
     EXPECT_EQ(dir.Read("DOOR.SYS"), doorSys);
   }
@@ -560,19 +571,20 @@ TEST_P(ShunnerEndToEndFailure, EndsThroughTheErrorLog) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ShunnerEndToEndFailure,
-    ::testing::Values(FailureCase{"NoDoorConfig", "door.cfg", "S", 53, 0, false},
-                      FailureCase{"NoDoorSys", "DOOR.SYS", "S", 53, 30, false},
-                      FailureCase{"NoSysopCfg", "sysop.cfg", "S", 53, 0, false},
-                      FailureCase{"EmptySysopCfg", "", "\r\n", 62, 0, false},
-                      FailureCase{"ModeCWithoutAFile", "", "C\r\n", 62, 0, false},
-                      FailureCase{"NoList", "shunner.lst", "S", 53, 0, true},
-                      FailureCase{"LogIsADirectory", "", "S", 75, 0, true},
-                      // Nothing that is not a regular file is opened, so none of them can block.
-                      FailureCase{"ConfigIsAFifo", "", "S", 75, 0, false, "door.cfg"},
-                      FailureCase{"DoorSysIsAFifo", "", "S", 75, 30, false, "DOOR.SYS"},
-                      FailureCase{"SysopCfgIsAFifo", "", "S", 75, 0, false, "sysop.cfg"},
-                      FailureCase{"ListIsAFifo", "", "S", 75, 0, true, "shunner.lst"},
-                      FailureCase{"LogIsAFifo", "", "S", 75, 0, true, "shunner.log"}),
+    ::testing::Values(
+        FailureCase{"NoDoorConfig", "door.cfg", "S", 53, 0, false, "", "DOOR.CFG"},
+        FailureCase{"NoDoorSys", "DOOR.SYS", "S", 53, 30, false, "", "DOOR.SYS"},
+        FailureCase{"NoSysopCfg", "sysop.cfg", "S", 53, 0, false, "", "sysop.cfg"},
+        FailureCase{"EmptySysopCfg", "", "\r\n", 62, 0, false, "", "sysop.cfg"},
+        FailureCase{"ModeCWithoutAFile", "", "C\r\n", 62, 0, false, "", "sysop.cfg"},
+        FailureCase{"NoList", "shunner.lst", "S", 53, 0, true, "", "shunner.lst"},
+        FailureCase{"LogIsADirectory", "", "S", 75, 0, true, "", "shunner.log"},
+        // Nothing that is not a regular file is opened, so none of them can block.
+        FailureCase{"ConfigIsAFifo", "", "S", 75, 0, false, "door.cfg", "door.cfg"},
+        FailureCase{"DoorSysIsAFifo", "", "S", 75, 30, false, "DOOR.SYS", "DOOR.SYS"},
+        FailureCase{"SysopCfgIsAFifo", "", "S", 75, 0, false, "sysop.cfg", "sysop.cfg"},
+        FailureCase{"ListIsAFifo", "", "S", 75, 0, true, "shunner.lst", "shunner.lst"},
+        FailureCase{"LogIsAFifo", "", "S", 75, 0, true, "shunner.log", "shunner.log"}),
     CaseName<FailureCase>);
 
 // --- Mode C: the sysop's file for a listed caller -------------------------------------------

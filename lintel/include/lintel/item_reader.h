@@ -30,6 +30,7 @@ class ItemReader {
   Text QuotedItem();
   Text PlainItem();
 
+  Text path_;  // as the door named it, for the failure's detail
   LineReader lines_;
   Text line_;
   std::size_t pos_ = 0;

@@ -54,6 +54,11 @@ std::string SerialDeviceOf(Int16 comPort);
 // Whether an inherited descriptor can carry a caller: an open socket or terminal.
 bool IsCallerDescriptor(int fd);
 
+// Whether writing to `fd` would reach the caller: it is the file the link is on (standard input or
+// output for stdio, descriptor N for fd:N and telnet:N, the device a path names). BBS software
+// that runs a door on a pseudo-terminal often gives it the door's standard error as well.
+bool ReachesTheCaller(int fd);
+
 // Whether LINTEL_LINK puts the caller on the door's standard input and output.
 bool LinkUsesStdio();
 

@@ -1,11 +1,12 @@
-// The descriptor steps the transports share: poll() for readiness, writing whole strings and
-// waiting until they were taken.
+// The descriptor steps the transports share: poll() for readiness, the same-file test, writing
+// whole strings and waiting until they were taken.
 #include "platform/descriptor_io.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,6 +58,13 @@ bool WaitForRoom(int fd, const std::function<bool()>& connected, SteadyClock::ti
 }
 
 }  // namespace
+
+bool SameFile(int a, int b) {
+  struct stat first {
+  }, second{};
+  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
 
 short PollEvents(int fd, short events, int waitMs) {
   pollfd entry{fd, events, 0};

@@ -1,12 +1,15 @@
-// The descriptor steps the transports share: asking poll() what a descriptor is ready for, and
-// writing a whole byte string through full buffers, interrupted calls and broken connections,
-// and waiting until what was written has been taken.
+// The descriptor steps the transports share: asking poll() what a descriptor is ready for,
+// whether two descriptors are one file, and writing a whole byte string through full buffers,
+// interrupted calls and broken connections, and waiting until what was written has been taken.
 #pragma once
 
 #include <functional>
 #include <string_view>
 
 namespace lintel {
+
+// Whether two descriptors refer to the same file (the same socket, terminal, pipe or file).
+bool SameFile(int a, int b);
 
 // How long a send may go without a single byte taken before the other side counts as gone: a
 // caller who stays connected but reads nothing (or a modem that holds CTS low) would otherwise

@@ -16,10 +16,10 @@ std::size_t AfterDelimiter(const Text& line, std::size_t end) {
 
 }  // namespace
 
-ItemReader::ItemReader(std::string_view dosPath) : lines_(dosPath) {}
+ItemReader::ItemReader(std::string_view dosPath) : path_(dosPath), lines_(dosPath) {}
 
 Text ItemReader::Next() {
-  if (!SkipToItem()) RaiseError(kInputPastEnd, 0, "no item left to read");
+  if (!SkipToItem()) RaiseError(kInputPastEnd, 0, path_ + " has no item left to read");
   return line_[pos_] == '"' ? QuotedItem() : PlainItem();
 }
 

@@ -2,10 +2,12 @@
 // the COM port; a path, that serial device; "stdio", standard input and output; "fd:N", an
 // inherited descriptor; "telnet:N", the same with the telnet protocol; "tcp:HOST:PORT" and
 // "telnet:HOST:PORT", a connection the door makes to the BBS. A drop file that names the caller's
-// descriptor (DOOR32.SYS) stands in for an unset LINTEL_LINK. Tests put in a factory.
+// descriptor (DOOR32.SYS) stands in for an unset LINTEL_LINK. Tests put in a factory. Also
+// whether a descriptor (standard error) is the caller's link.
 #include "lintel/transport.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <limits>
@@ -14,6 +16,7 @@
 
 #include "lintel/errors.h"
 #include "lintel/numbers.h"
+#include "platform/descriptor_io.h"
 #include "platform/fd_transport.h"
 #include "platform/serial_transport.h"
 #include "platform/tcp_connect.h"
@@ -124,6 +127,25 @@ std::unique_ptr<Transport> OpenTransport(Int16 comPort) {
 
 void UseTransportFactory(TransportFactory factory) {
   InstalledFactory() = std::move(factory);
+}
+
+bool ReachesTheCaller(int fd) {
+  const std::string link = LinkSetting();
+  if (link == "stdio") return SameFile(fd, 0) || SameFile(fd, 1);
+  if (link.starts_with("/")) {
+    // O_PATH looks the device up without opening it, so a terminal or modem is not disturbed.
+    int device = open(link.c_str(), O_PATH | O_CLOEXEC);
+    bool same = device >= 0 && SameFile(fd, device);
+    if (device >= 0) close(device);
+    return same;
+  }
+  for (std::string_view prefix : {"fd:", "telnet:"}) {
+    if (!link.starts_with(prefix)) continue;
+    std::optional<std::int64_t> number = WholeNumber(std::string_view(link).substr(prefix.size()));
+    if (number && *number <= std::numeric_limits<int>::max())
+      return SameFile(fd, static_cast<int>(*number));
+  }
+  return false;
 }
 
 bool LinkUsesStdio() {
