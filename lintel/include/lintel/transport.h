@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,13 @@ void UseTransportFactory(TransportFactory factory);
 // /dev/ttyS(n-1); the standard UART base addresses 0x3F8, 0x2F8, 0x3E8 and 0x2E8 stand for
 // COM1-COM4. Raises a run-time failure for a port below 1.
 std::string SerialDeviceOf(Int16 comPort);
+
+// The serial device of the drop file's COM port when neither LINTEL_LINK nor the drop file names
+// another link (the link the door then opens), else nothing.
+std::optional<std::string> DropFileSerialDevice(Int16 comPort);
+// What a failure of that device tells the sysop: many BBSes write COM1 for every caller.
+inline constexpr std::string_view kDropFilePortAdvice =
+    "a caller on a socket or on standard I/O needs LINTEL_LINK";
 
 // Whether an inherited descriptor can carry a caller: an open socket or terminal.
 bool IsCallerDescriptor(int fd);

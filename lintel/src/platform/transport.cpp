@@ -84,9 +84,21 @@ int ConnectionIn(const std::string& link, std::string_view prefix) {
   return fd;
 }
 
+// The drop file's COM port, which is no link at all for a caller on a socket: a failure of its
+// device says what the sysop must set.
+std::unique_ptr<Transport> OpenDropFilePort(Int16 comPort) {
+  const std::string device = SerialDeviceOf(comPort);
+  try {
+    return std::make_unique<SerialTransport>(device);
+  } catch (const RuntimeError& failure) {
+    throw RuntimeError(failure.code(), failure.location(),
+                       std::string(failure.what()) + "; " + std::string(kDropFilePortAdvice));
+  }
+}
+
 std::unique_ptr<Transport> OpenLink(Int16 comPort) {
   std::string link = LinkSetting();
-  if (link.empty()) return std::make_unique<SerialTransport>(SerialDeviceOf(comPort));
+  if (link.empty()) return OpenDropFilePort(comPort);
   if (link.front() == '/') return std::make_unique<SerialTransport>(link);
   if (link == "stdio") return std::make_unique<FdTransport>(0, 1);
   if (int fd = ConnectionIn(link, "tcp:"); fd >= 0) {
@@ -127,6 +139,11 @@ std::unique_ptr<Transport> OpenTransport(Int16 comPort) {
 
 void UseTransportFactory(TransportFactory factory) {
   InstalledFactory() = std::move(factory);
+}
+
+std::optional<std::string> DropFileSerialDevice(Int16 comPort) {
+  if (!LinkSetting().empty()) return std::nullopt;
+  return SerialDeviceOf(comPort);
 }
 
 bool ReachesTheCaller(int fd) {
