@@ -1,6 +1,7 @@
 // The lock-out procedure: the door's identity, its settings ("sysop.cfg"), the list check
 // against "shunner.lst", the visit log "shunner.log", the flag file "bad.bad" and the two ways of
-// turning a listed caller away (the fake modem error, or the sysop's text file).
+// turning a listed caller away (the fake modem error, or the sysop's text file). The list check
+// and the log are done for a caller the link cannot reach as well.
 #include "lockout.h"
 
 #include <limits>
@@ -81,6 +82,23 @@ void LogLockOut() {
   lintel::ReplaceFile(kFlagFile, lintel::DateText() + "\r\n");
 }
 
+// The list checked and the visit logged, the flag file written for a listed caller: what the
+// door does for every caller, whether it can reach them or not. True for a listed caller.
+bool RecordVisit() {
+  const bool listed = CallerIsListed();
+  if (listed)
+    LogLockOut();
+  else
+    LogGoodUser();
+  return listed;
+}
+
+// For a caller the link cannot reach: an unwanted caller is recorded all the same, before the
+// link's failure ends the door.
+void RecordUnreachableVisit() {
+  RecordVisit();
+}
+
 // A line on the sysop's screen only, through the program's own screen writer.
 void SysopLine(const Text& text) {
   lintel::Screen().Print(text);
@@ -116,6 +134,7 @@ void ShunnerMain() {
   Session.DoorVersion = " v2.20";
   Session.DoorFileBase = "SHUNNER";
   Session.IdleLimit = 240;
+  lintel::OnLinkFailure(RecordUnreachableVisit);
   lintel::StartUp();
   lintel::CloseConfigFile();
   Session.ColourOn = lintel::kOn;
@@ -123,16 +142,9 @@ void ShunnerMain() {
   const Settings settings = ReadSettings();
   lintel::AppendToFile(kLogFile, "");  // the log must take appends before anything is shown
   lintel::ClearScreen(0);
-  if (!CallerIsListed()) {
-    LogGoodUser();
-    lintel::EndSession("N");
-  }
-  if (!settings.showFile) {
-    LogLockOut();
-    ShowFakeError(settings.holdSeconds);
-  }
+  if (!RecordVisit()) lintel::EndSession("N");
+  if (!settings.showFile) ShowFakeError(settings.holdSeconds);
   lintel::ClearScreen(0);
-  LogLockOut();
   ShowSysopFile(settings.filePath);
 }
 

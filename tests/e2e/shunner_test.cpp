@@ -1,7 +1,7 @@
 // Shunner run as BBS software runs it: the built door in a scratch directory, the caller on a
 // socket, a telnet connection or a cooked terminal, answering the prompts, hanging up or sending
-// what no terminal would, and the caller's screen, the door's files and its exit status checked
-// afterwards.
+// what no terminal would, or on a link that cannot be opened, and the caller's screen, the door's
+// files, its standard error and its exit status checked afterwards.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -496,11 +496,26 @@ TEST_F(ShunnerEndToEnd, LocalRunLocksOutAListedSysop) {
 
 // --- Failures: the error log, the link released, the drop file untouched --------------------
 
-// A BBS port that takes no connection: the door ends through the error log, the sysop's screen
-// naming the address and the reason, and the drop file untouched.
-TEST_F(ShunnerEndToEnd, APortThatRefusesTheDoorEndsThroughTheErrorLog) {
-  const std::string link = "tcp:" + RefusingLoopbackAddress();
-  WriteSession("Joe Caller", "S,0", "Joe Caller\r\n");
+// A link that cannot be opened: a port that takes no connection, or a descriptor the BBS did not
+// hand down (a wrapper for Socket I/O left in place under Standard I/O). The door still checks
+// the list and logs the visit, a listed caller's flag file included, and then ends through the
+// error log, its detail on standard error and on the sysop's screen, the drop file untouched.
+struct UnreachableCase {
+  const char* name;
+  bool refusingPort;  // else a descriptor that is not open
+  bool listed;
+};
+void PrintTo(const UnreachableCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ShunnerEndToEndUnreachable : public ShunnerEndToEnd,
+                                   public ::testing::WithParamInterface<UnreachableCase> {};
+
+TEST_P(ShunnerEndToEndUnreachable, RecordsTheVisitAndEndsThroughTheErrorLog) {
+  const UnreachableCase& c = GetParam();
+  const std::string link = c.refusingPort ? "tcp:" + RefusingLoopbackAddress() : "fd:9";
+  WriteSession("Joe Caller", "S,0", c.listed ? "Joe Caller\r\n" : "Bad Guy\r\n");
   ShunnerProcess run;
   run.args = {"door.cfg"};
   run.env["LINTEL_LINK"] = link;
@@ -508,12 +523,42 @@ TEST_F(ShunnerEndToEnd, APortThatRefusesTheDoorEndsThroughTheErrorLog) {
   DoorOutcome outcome = RunProcess(run);
 
   EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
-  EXPECT_TRUE(dir.Read("LINTEL.ERR").starts_with("Lintel: ERROR #  68  in Line "));
-  EXPECT_TRUE(EverShowed(outcome.sysopReceived, "LINTEL_LINK=" + link + ":"));
-  EXPECT_TRUE(EverShowed(outcome.sysopReceived, "Connection refused"));
+  std::string err = dir.Read("LINTEL.ERR");
+  const std::string picture =
+      "Lintel: ERROR #  68  in Line 0  ON " + kDate + " AT " + kTime + "\r\n";
+  EXPECT_TRUE(FitsPicture(err, picture)) << err;
+  const std::string detail = "LINTEL_LINK=" + link + ": ";
+  EXPECT_TRUE(outcome.diagnostics.starts_with(
+      "Shunner: Device unavailable (ERROR # 68 in Line 0): " + detail))
+      << outcome.diagnostics;
+  EXPECT_EQ(std::count(outcome.diagnostics.begin(), outcome.diagnostics.end(), '\n'), 1)
+      << outcome.diagnostics;
+  EXPECT_TRUE(EverShowed(outcome.sysopReceived, detail));
+  if (c.refusingPort) {
+    EXPECT_TRUE(EverShowed(outcome.sysopReceived, "Connection refused"));
+  }
+  EXPECT_EQ(outcome.callerReceived, "");
   EXPECT_EQ(dir.Read("DOOR.SYS"), doorSys);
-  EXPECT_FALSE(Exists("bad.bad"));
+  if (c.listed) {
+    ExpectLockOutFiles("Joe Caller");
+  } else {
+    std::vector<std::string> log = Split(dir.Read("shunner.log"), "\r\n");
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_TRUE(
+        FitsPicture(log[0], "Joe Caller entered the door on " + kDate + " at " + kTime + "."))
+        << log[0];
+    EXPECT_EQ(log[1], "He's a good user!");
+    EXPECT_FALSE(Exists("bad.bad"));
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, ShunnerEndToEndUnreachable,
+    ::testing::Values(UnreachableCase{"ListedCallerPortRefuses", true, true},
+                      UnreachableCase{"ListedCallerDescriptorNotOpen", false, true},
+                      UnreachableCase{"GoodUserPortRefuses", true, false},
+                      UnreachableCase{"GoodUserDescriptorNotOpen", false, false}),
+    CaseName<UnreachableCase>);
 
 struct FailureCase {
   const char* name;
@@ -521,8 +566,9 @@ struct FailureCase {
   const char* sysopCfg;
   int code;
   int location;
-  bool logCreated;        // "shunner.log" was opened for appending before the failure
-  const char* fifo = "";  // a file of the session to put a FIFO in place of
+  bool logCreated;         // "shunner.log" was opened for appending before the failure
+  const char* fifo = "";   // a file of the session to put a FIFO in place of
+  const char* names = "";  // what the detail on standard error names: the file that failed
 };
 void PrintTo(const FailureCase& c, std::ostream* out) {
   *out << c.name;
@@ -548,6 +594,16 @@ TEST_P(ShunnerEndToEndFailure, EndsThroughTheErrorLog) {
                         std::to_string(c.location) + "  ON " + kDate + " AT " + kTime + "\r\n";
   ASSERT_TRUE(FitsPicture(err, picture)) << err << outcome.diagnostics;
   EXPECT_TRUE(DatesAround(dateBefore).contains(DateIn(err, picture)));
+  // Headless, standard error is where the sysop learns what failed: one line, in the BBS's log.
+  const std::string numbers =
+      " (ERROR # " + std::to_string(c.code) + " in Line " + std::to_string(c.location) + "): ";
+  EXPECT_TRUE(outcome.diagnostics.starts_with("Shunner: ")) << outcome.diagnostics;
+  EXPECT_NE(outcome.diagnostics.find(numbers), std::string::npos) << outcome.diagnostics;
+  EXPECT_NE(outcome.diagnostics.find(c.names, outcome.diagnostics.find(numbers)), std::string::npos)
+      << outcome.diagnostics;
+  EXPECT_EQ(std::count(outcome.diagnostics.begin(), outcome.diagnostics.end(), '\n'), 1)
+      << outcome.diagnostics;
+  EXPECT_TRUE(outcome.diagnostics.ends_with("\n")) << outcome.diagnostics;
   if (std::string(c.remove) != "DOOR.SYS" && std::string(c.fifo) != "DOOR.SYS") {
     EXPECT_EQ(dir.Read("DOOR.SYS"), doorSys);
   }
@@ -560,19 +616,20 @@ TEST_P(ShunnerEndToEndFailure, EndsThroughTheErrorLog) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ShunnerEndToEndFailure,
-    ::testing::Values(FailureCase{"NoDoorConfig", "door.cfg", "S", 53, 0, false},
-                      FailureCase{"NoDoorSys", "DOOR.SYS", "S", 53, 30, false},
-                      FailureCase{"NoSysopCfg", "sysop.cfg", "S", 53, 0, false},
-                      FailureCase{"EmptySysopCfg", "", "\r\n", 62, 0, false},
-                      FailureCase{"ModeCWithoutAFile", "", "C\r\n", 62, 0, false},
-                      FailureCase{"NoList", "shunner.lst", "S", 53, 0, true},
-                      FailureCase{"LogIsADirectory", "", "S", 75, 0, true},
-                      // Nothing that is not a regular file is opened, so none of them can block.
-                      FailureCase{"ConfigIsAFifo", "", "S", 75, 0, false, "door.cfg"},
-                      FailureCase{"DoorSysIsAFifo", "", "S", 75, 30, false, "DOOR.SYS"},
-                      FailureCase{"SysopCfgIsAFifo", "", "S", 75, 0, false, "sysop.cfg"},
-                      FailureCase{"ListIsAFifo", "", "S", 75, 0, true, "shunner.lst"},
-                      FailureCase{"LogIsAFifo", "", "S", 75, 0, true, "shunner.log"}),
+    ::testing::Values(
+        FailureCase{"NoDoorConfig", "door.cfg", "S", 53, 0, false, "", "DOOR.CFG"},
+        FailureCase{"NoDoorSys", "DOOR.SYS", "S", 53, 30, false, "", "DOOR.SYS"},
+        FailureCase{"NoSysopCfg", "sysop.cfg", "S", 53, 0, false, "", "sysop.cfg"},
+        FailureCase{"EmptySysopCfg", "", "\r\n", 62, 0, false, "", "sysop.cfg"},
+        FailureCase{"ModeCWithoutAFile", "", "C\r\n", 62, 0, false, "", "sysop.cfg"},
+        FailureCase{"NoList", "shunner.lst", "S", 53, 0, true, "", "shunner.lst"},
+        FailureCase{"LogIsADirectory", "", "S", 75, 0, true, "", "shunner.log"},
+        // Nothing that is not a regular file is opened, so none of them can block.
+        FailureCase{"ConfigIsAFifo", "", "S", 75, 0, false, "door.cfg", "door.cfg"},
+        FailureCase{"DoorSysIsAFifo", "", "S", 75, 30, false, "DOOR.SYS", "DOOR.SYS"},
+        FailureCase{"SysopCfgIsAFifo", "", "S", 75, 0, false, "sysop.cfg", "sysop.cfg"},
+        FailureCase{"ListIsAFifo", "", "S", 75, 0, true, "shunner.lst", "shunner.lst"},
+        FailureCase{"LogIsAFifo", "", "S", 75, 0, true, "shunner.log", "shunner.log"}),
     CaseName<FailureCase>);
 
 // --- Mode C: the sysop's file for a listed caller -------------------------------------------

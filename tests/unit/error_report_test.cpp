@@ -1,12 +1,18 @@
-// The error reporter: the local notice, the released link, the "LINTEL.ERR" line and the end.
+// The error reporter: the local notice, the released link, the line on standard error, the
+// "LINTEL.ERR" line and the end.
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "captured_stderr.h"
 #include "fakes.h"
 #include "lintel/console.h"
 #include "lintel/errors.h"
 #include "lintel/files.h"
 #include "lintel/serial_link.h"
+#include "scoped_env.h"
 
 namespace lintel {
 namespace {
@@ -65,6 +71,82 @@ TEST_F(ReportErrorTest, ShowsTheDetailOfAFailure) {
   EXPECT_EQ(Row(22), "cannot open /bbs/door.sys: No such file or directory");
   EXPECT_EQ(Screen().RowText(22).find("cannot"), 19u);
   EXPECT_EQ(ErrorLog(), "Lintel: ERROR #  53  in Line 30  ON 12-20-1994 AT 13:05:09\r\n");
+}
+
+// Standard error is what BBS software logs of a door without a sysop's screen: one line, with
+// the door's name, the numbers of the "LINTEL.ERR" line and the detail, whose control characters
+// (from a drop file, say) never reach a terminal.
+TEST_F(ReportErrorTest, WritesOneLineWithTheDetailToStandardError) {
+  struct Case {
+    const char* doorName;
+    RuntimeError failure;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"Shunner", RuntimeError(kFileNotFound, 30, "cannot open /bbs/door.sys: No such file"),
+       "Shunner: File not found (ERROR # 53 in Line 30): cannot open /bbs/door.sys: No such "
+       "file\n"},
+      {"", RuntimeError(kDiskFull, -1), "Lintel: Disk Full (ERROR # 61 in Line -1)\n"},
+      {"Shunner", RuntimeError(12, 0, "a\x1b[2Jb\r\nc\x7f"),
+       "Shunner: Undefined error (ERROR # 12 in Line 0): a [2Jb  c \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Session.DoorName = c.doorName;
+    testing::CapturedStderr standardError;
+    ExitCodeOf([&] { ReportFailure(c.failure); });
+    EXPECT_EQ(standardError.Text(), c.line);
+  }
+}
+
+// Standard error that is the caller's link (BBS software that runs a door on a pseudo-terminal
+// often hands it over as all three standard descriptors) gets no line: the caller never sees an
+// error text. Anything else gets it.
+TEST_F(ReportErrorTest, NoLineOnStandardErrorThatIsTheCallersLink) {
+  struct Case {
+    const char* name;
+    std::string link;     // LINTEL_LINK; "<2>" stands for a copy of standard error
+    bool stdoutIsStderr;  // standard output is the same file as standard error
+    bool written;
+  };
+  const Case cases[] = {
+      {"DescriptorIsStandardError", "fd:<2>", false, false},
+      {"TelnetDescriptorIsStandardError", "telnet:<2>", false, false},
+      {"StdioWithStandardErrorOnIt", "stdio", true, false},
+      {"DevicePathOfStandardError", "<path>", false, false},
+      {"StdioElsewhere", "stdio", false, true},
+      {"AnotherDescriptor", "fd:0", false, true},
+      {"APortTheDoorConnectsTo", "tcp:127.0.0.1:23", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::CapturedStderr standardError;
+    const int copy = dup(STDERR_FILENO);
+    std::string link = c.link;
+    if (std::size_t at = link.find("<2>"); at != std::string::npos)
+      link.replace(at, 3, std::to_string(copy));
+    if (link == "<path>") link = standardError.Path();
+    testing::ScopedEnv setting("LINTEL_LINK", link.c_str());
+    std::fflush(stdout);
+    const int savedStdout = dup(STDOUT_FILENO);
+    if (c.stdoutIsStderr) dup2(STDERR_FILENO, STDOUT_FILENO);
+    ExitCodeOf([] { ReportError(kDiskFull, 0); });
+    dup2(savedStdout, STDOUT_FILENO);
+    close(savedStdout);
+    close(copy);
+    EXPECT_EQ(standardError.Text(), c.written ? "Lintel: Disk Full (ERROR # 61 in Line 0)\n" : "");
+    EXPECT_NE(ErrorLog(), "");  // LINTEL.ERR has its line either way
+  }
+}
+
+// A failure logged without ending the program leaves the same two lines.
+TEST_F(ReportErrorTest, LogFailureWritesBothLinesAndGoesOn) {
+  Session.DoorName = "Shunner";
+  testing::CapturedStderr standardError;
+  LogFailure(RuntimeError(kFileNotFound, 0, "shunner.lst: No such file"));
+  EXPECT_EQ(standardError.Text(),
+            "Shunner: File not found (ERROR # 53 in Line 0): shunner.lst: No such file\n");
+  EXPECT_EQ(ErrorLog(), "Lintel: ERROR #  53  in Line 0  ON 12-20-1994 AT 13:05:09\r\n");
 }
 
 TEST_F(ReportErrorTest, LongDetailStaysAboveTheStatusLine) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "captured_stderr.h"
 #include "fakes.h"
 #include "lintel/door.h"
 #include "lintel/errors.h"
@@ -87,22 +88,28 @@ TEST_F(RunDoorTest, ReportsOutOfMemory) {
   EXPECT_EQ(dir.Read("LINTEL.ERR"), "Lintel: ERROR #  7  in Line 0  ON 12-20-1994 AT 13:05:09\r\n");
 }
 
+// The library's own text is the detail on standard error.
 TEST_F(RunDoorTest, ReportsAFailureOfTheLibraryWithACodeOfItsOwn) {
   struct Case {
     DoorMain doorMain;
     const char* line;
+    const char* standardError;  // how its line begins
   };
   const Case cases[] = {
       {[] { (void)std::string("ab").substr(5); },
-       "Lintel: ERROR #  9  in Line 0  ON 12-20-1994 AT 13:05:09\r\n"},
+       "Lintel: ERROR #  9  in Line 0  ON 12-20-1994 AT 13:05:09\r\n",
+       "Lintel: Subscript out of range (ERROR # 9 in Line 0): "},
       {[] { throw std::runtime_error("anything else"); },
-       "Lintel: ERROR #  5  in Line 0  ON 12-20-1994 AT 13:05:09\r\n"},
+       "Lintel: ERROR #  5  in Line 0  ON 12-20-1994 AT 13:05:09\r\n",
+       "Lintel: Illegal Function Call (ERROR # 5 in Line 0): anything else\n"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(dir.path() / "LINTEL.ERR");
     clock.Set({1994, 12, 20, 13, 5, 9});  // the notice before waited on the clock
+    testing::CapturedStderr standardError;
     EXPECT_EQ(Run({}, c.doorMain), 0);
     EXPECT_EQ(dir.Read("LINTEL.ERR"), c.line);
+    EXPECT_TRUE(standardError.Text().starts_with(c.standardError)) << standardError.Text();
   }
 }
 

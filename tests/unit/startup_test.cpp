@@ -1,6 +1,7 @@
 // Start-up: the command tail, the configuration file, drop-file recognition, drop files cut short
-// or unreadable, the local set-up, the derived fields, the configuration stops and the link
-// opened for a remote caller.
+// or unreadable, the local set-up, the derived fields, the configuration stops, the link opened
+// for a remote caller, the drop file's port without carrier and the door's step for a caller the
+// link cannot reach.
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "captured_stderr.h"
 #include "child_process.h"
 #include "core/drop_file_formats.h"
 #include "core/error_trap.h"
@@ -20,6 +22,7 @@
 #include "lintel/files.h"
 #include "lintel/serial_link.h"
 #include "lintel/session.h"
+#include "lintel/transport.h"
 #include "pcboard_fixtures.h"
 #include "scoped_env.h"
 
@@ -488,6 +491,140 @@ TEST_F(StartUpTest, RemoteCallerFromDoorSysGetsTheLink) {
   EXPECT_EQ(line->opens, 1);
   EXPECT_EQ(line->lastPort, 1);
   EXPECT_TRUE(ComIsOpen());
+}
+
+// What the door's step for a caller the link cannot reach saw, and how often it ran.
+struct StepSeen {
+  int runs = 0;
+  Text userName;
+  bool linkOpen = false;
+};
+StepSeen stepSeen;
+
+void RecordStep() {
+  ++stepSeen.runs;
+  stepSeen.userName = Session.UserName;
+  stepSeen.linkOpen = ComIsOpen();
+}
+
+// A link that cannot be opened still lets the door record the caller: its step runs with the drop
+// file read and the link closed, once, before the failure is reported; a link that opens, or a
+// local session, never runs it, and StartUp forgets it either way.
+TEST_F(StartUpTest, TheDoorsStepRunsBeforeALinkFailureIsReported) {
+  struct Case {
+    const char* name;
+    const char* fixture;
+    bool linkOpens;
+    int runs;
+  };
+  const Case cases[] = {
+      {"LinkCannotOpen", "realworld/synchronet/DOOR.SYS", false, 1},
+      {"LinkOpens", "realworld/synchronet/DOOR.SYS", true, 0},
+      {"LocalSession", "realworld/synchronet/local/DOOR.SYS", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir.path() / "LINTEL.ERR");
+    clock.Set({1994, 12, 20, 13, 5, 9});
+    stepSeen = {};
+    UseTransportFactory([&c, this](Int16) -> std::unique_ptr<Transport> {
+      if (!c.linkOpens)
+        RaiseError(kDeviceUnavailable, 0, "LINTEL_LINK=fd:9: descriptor is not open");
+      return std::make_unique<testing::FakeTransport>(line);
+    });
+    WriteDoorSys(c.fixture);
+    WriteConfig({"door.sys", "Test BBS", "Sam", "Sysop"});
+    OnLinkFailure(RecordStep);
+    std::optional<int> ended = Start({"door.cfg"});
+    CloseConfigFile();
+    EXPECT_EQ(stepSeen.runs, c.runs);
+    EXPECT_EQ(ended.has_value(), !c.linkOpens && c.runs == 1);
+    if (c.runs == 1) {
+      EXPECT_EQ(stepSeen.userName, "Joe Caller");
+      EXPECT_FALSE(stepSeen.linkOpen);
+      EXPECT_EQ(ErrorLog(), ErrorLogLine(kDeviceUnavailable, 0, "12-20-1994", "13:05:09") + "\r\n");
+    }
+    ComClose();
+    // Registered for one StartUp only.
+    stepSeen = {};
+    Start({"door.cfg"});
+    CloseConfigFile();
+    ComClose();
+    EXPECT_EQ(stepSeen.runs, 0);
+  }
+}
+
+// A step that fails is logged, and the link's failure is still the one reported, after it.
+TEST_F(StartUpTest, AFailingStepIsLoggedBeforeTheLinksFailure) {
+  UseTransportFactory([](Int16) -> std::unique_ptr<Transport> {
+    RaiseError(kDeviceUnavailable, 0, "LINTEL_LINK=fd:9: descriptor is not open");
+  });
+  WriteDoorSys("realworld/synchronet/DOOR.SYS");
+  WriteConfig({"door.sys", "Test BBS", "Sam", "Sysop"});
+  Session.DoorName = "Test";
+  OnLinkFailure([] { RaiseError(kFileNotFound, 0, "shunner.lst: No such file"); });
+  testing::CapturedStderr standardError;
+  EXPECT_EQ(Start({"door.cfg"}), 0);
+  CloseConfigFile();
+  EXPECT_EQ(ErrorLog(), ErrorLogLine(kFileNotFound, 0, "12-20-1994", "13:05:09") + "\r\n" +
+                            ErrorLogLine(kDeviceUnavailable, 0, "12-20-1994", "13:05:09") + "\r\n");
+  EXPECT_EQ(standardError.Text(),
+            "Test: File not found (ERROR # 53 in Line 0): shunner.lst: No such file\n"
+            "Test: Device unavailable (ERROR # 68 in Line 0): LINTEL_LINK=fd:9: descriptor is not "
+            "open\n");
+}
+
+// The drop file's COM port with no carrier has no caller on it (the usual cause: a BBS that
+// writes COM1 for a caller on a socket): the door says so, naming LINTEL_LINK, and the door's
+// step still runs. A link that LINTEL_LINK names, and a hang-up signal that came meanwhile, are
+// a carrier loss as ever; a port with carrier is the caller's.
+TEST_F(StartUpTest, TheDropFilesPortWithoutCarrierIsALinkFailure) {
+  struct Case {
+    const char* name;
+    const char* linkSetting;  // nullptr: unset
+    bool carrier;
+    bool hangUpSignal;
+    bool fails;
+  };
+  const Case cases[] = {
+      {"NoCarrier", nullptr, false, false, true},
+      {"Carrier", nullptr, true, false, false},
+      {"NoCarrierOnALinkTheSysopNamed", "/dev/ttyS0", false, false, false},
+      {"NoCarrierOnASocket", "fd:3", false, false, false},
+      {"NoCarrierAfterAHangUpSignal", nullptr, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir.path() / "LINTEL.ERR");
+    clock.Set({1994, 12, 20, 13, 5, 9});
+    ResetSerialLink();
+    if (c.hangUpSignal) RaiseCarrierLost();
+    ScopedEnv link("LINTEL_LINK", c.linkSetting);
+    line->carrier = c.carrier;
+    stepSeen = {};
+    WriteDoorSys("realworld/synchronet/DOOR.SYS");
+    WriteConfig({"door.sys", "Test BBS", "Sam", "Sysop"});
+    OnLinkFailure(RecordStep);
+    testing::CapturedStderr standardError;
+    std::optional<int> ended = Start({"door.cfg"});
+    CloseConfigFile();
+    EXPECT_EQ(ended.has_value(), c.fails);
+    EXPECT_EQ(stepSeen.runs, c.fails ? 1 : 0);
+    if (c.fails) {
+      EXPECT_FALSE(ComIsOpen());
+      EXPECT_EQ(ErrorLog(), ErrorLogLine(kDeviceUnavailable, 0, "12-20-1994", "13:05:09") + "\r\n");
+      EXPECT_TRUE(standardError.Text().starts_with(
+          "Lintel: Device unavailable (ERROR # 68 in Line 0): no carrier on /dev/ttyS0: a caller "
+          "on a socket or on standard I/O needs LINTEL_LINK (the COM port of DOOR.SYS)\n"))
+          << standardError.Text();
+      const std::string shown = Row(22) + " " + Row(23);  // the detail under the notice
+      EXPECT_NE(shown.find("LINTEL_LINK"), std::string::npos) << shown;
+    } else {
+      EXPECT_TRUE(ComIsOpen());
+      EXPECT_EQ(ErrorLog(), "");
+    }
+    ComClose();
+  }
 }
 
 TEST_F(StartUpTest, LocalLogonFromDoorSysOpensNoLink) {

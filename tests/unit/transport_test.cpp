@@ -57,6 +57,8 @@ TEST_F(SerialLinkSetting, SettingsThatCannotBeOpenedRaiseTheirError) {
       {nullptr, -2, kDeviceUnavailable, "COM port -2"},
       {"", 0, kDeviceUnavailable, "COM port 0"},
       {nullptr, 1017, kFileNotFound, "/dev/ttyS1016"},
+      // The drop file's port is no link for a caller on a socket: the sysop is told what to set.
+      {nullptr, 1017, kFileNotFound, "; a caller on a socket or on standard I/O needs LINTEL_LINK"},
       {"/nonexistent/modem", 1, kFileNotFound, "/nonexistent/modem"},
       {"modem", 1, kDeviceUnavailable, "LINTEL_LINK=modem"},
       {"STDIO", 1, kDeviceUnavailable, "LINTEL_LINK=STDIO"},

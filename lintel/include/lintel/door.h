@@ -8,6 +8,7 @@
 namespace lintel {
 
 using DoorMain = void (*)();
+using DoorStep = void (*)();
 
 // Runs a door: keeps the arguments as the command tail, opens the sysop's console, calls
 // doorMain, reports any run-time failure and returns the exit status. Restores the terminal and
@@ -24,6 +25,12 @@ bool AsksForLocalSession(const Text& tail);
 // Reads the command line, configuration and drop file; opens the link for a remote caller.
 // In drop-file mode the configuration file stays open until CloseConfigFile.
 void StartUp();
+// A step the door owes every caller, also one it cannot reach (a lock-out door's list check and
+// visit log), for the next StartUp: when the link to a remote caller cannot be opened, StartUp
+// runs the step with the caller's record read and the link closed, so that what it shows reaches
+// the sysop's screen only, and then reports the link's failure. A failure of the step itself is
+// logged (LogFailure) before it. The step must not end the session.
+void OnLinkFailure(DoorStep step);
 // Closes the configuration file that StartUp left open.
 void CloseConfigFile();
 

@@ -65,12 +65,15 @@ void SetExitCode(int code);
 // Forgets an exit code chosen by SetExitCode (program start).
 void ResetExitCode();
 
-// Shows the failure on the local screen, releases the link, appends one line to "LINTEL.ERR"
-// and ends the program. Never returns.
+// Shows the failure on the local screen, releases the link and the sysop's terminal, logs it
+// (LogFailure) and ends the program. Never returns.
 [[noreturn]] void ReportError(Int16 code, Int16 location);
 // ReportError for a caught failure; its detail text (the file it names, say) is also shown on
-// the local screen.
+// the local screen and written to standard error.
 [[noreturn]] void ReportFailure(const RuntimeError& failure);
+// Logs a failure without ending the program: one line with its message and detail text on
+// standard error, which BBS software logs, and the ErrorLogLine appended to "LINTEL.ERR".
+void LogFailure(const RuntimeError& failure);
 
 // The line ReportError appends to "LINTEL.ERR", without its line end.
 Text ErrorLogLine(Int16 code, Int16 location, const Text& date, const Text& time);

@@ -37,6 +37,7 @@ class ItemReader {
   Text QuotedItem();
   Text PlainItem();
 
+  Text path_;  // as the door named it, for the failure's detail
   LineReader lines_;
   std::string_view piece_;  // the rest of the piece being read
   bool lineEnds_ = true;    // the line ends after piece_

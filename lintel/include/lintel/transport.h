@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,8 +52,20 @@ void UseTransportFactory(TransportFactory factory);
 // COM1-COM4. Raises a run-time failure for a port below 1.
 std::string SerialDeviceOf(Int16 comPort);
 
+// The serial device of the drop file's COM port when neither LINTEL_LINK nor the drop file names
+// another link (the link the door then opens), else nothing.
+std::optional<std::string> DropFileSerialDevice(Int16 comPort);
+// What a failure of that device tells the sysop: many BBSes write COM1 for every caller.
+inline constexpr std::string_view kDropFilePortAdvice =
+    "a caller on a socket or on standard I/O needs LINTEL_LINK";
+
 // Whether an inherited descriptor can carry a caller: an open socket or terminal.
 bool IsCallerDescriptor(int fd);
+
+// Whether writing to `fd` would reach the caller: it is the file the link is on (standard input or
+// output for stdio, descriptor N for fd:N and telnet:N, the device a path names). BBS software
+// that runs a door on a pseudo-terminal often gives it the door's standard error as well.
+bool ReachesTheCaller(int fd);
 
 // Whether LINTEL_LINK puts the caller on the door's standard input and output.
 bool LinkUsesStdio();

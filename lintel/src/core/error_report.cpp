@@ -1,5 +1,9 @@
 // The error reporter: the "ERROR!" notice on the sysop's screen, the release of the link, the
-// line appended to "LINTEL.ERR" and the program's end. The caller sees nothing of it.
+// failure's line on standard error and the one appended to "LINTEL.ERR", and the program's end.
+// The caller sees nothing of it.
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 
 #include "lintel/clock.h"
@@ -8,6 +12,7 @@
 #include "lintel/files.h"
 #include "lintel/screen_control.h"
 #include "lintel/serial_link.h"
+#include "lintel/transport.h"
 
 namespace lintel {
 
@@ -38,6 +43,34 @@ void ShowNotice(const RuntimeError& failure) {
   PresentScreen();
 }
 
+// "Shunner: Device unavailable (ERROR # 68 in Line 0): LINTEL_LINK=fd:9: descriptor is not
+// open": the door, the message with the numbers of the "LINTEL.ERR" line, and the detail when
+// there is more than the message. A detail may hold bytes of a drop file: control characters
+// are blanked, so that none reaches a terminal.
+Text StandardErrorLine(const RuntimeError& failure) {
+  const char* message = ErrorMessage(failure.code());
+  Text line = (Session.DoorName.empty() ? Text("Lintel") : Session.DoorName) + ": " + message +
+              " (ERROR # " + std::to_string(failure.code()) + " in Line " +
+              std::to_string(failure.location()) + ")";
+  if (std::string(failure.what()) != message) line += ": " + Text(failure.what());
+  return BlankControlCharacters(line) + "\n";
+}
+
+// Both lines of a failure. The one on standard error goes in one write, so that lines of doors
+// sharing a log stay whole, and not at all where standard error is the caller's link: the caller
+// never sees an error text.
+void WriteFailure(const RuntimeError& failure, const Text& logLine, bool toStandardError) {
+  if (toStandardError) {
+    const Text line = StandardErrorLine(failure);
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+  }
+  try {
+    AppendLine("LINTEL.ERR", logLine);
+  } catch (const RuntimeError&) {
+  }
+}
+
 }  // namespace
 
 void ReportError(Int16 code, Int16 location) {
@@ -45,20 +78,27 @@ void ReportError(Int16 code, Int16 location) {
 }
 
 // The log line carries the time the failure was reported, not the end of the wait. A failure
-// while showing the notice or writing the log must not keep the program from ending.
+// while showing the notice or writing the log must not keep the program from ending. The
+// sysop's terminal is given back before the line goes to standard error, which is often the
+// same terminal: written while the door's screen is up, the line would vanish with it.
 void ReportFailure(const RuntimeError& failure) {
   Text logLine = ErrorLogLine(failure.code(), failure.location(), DateText(), TimeText());
+  // Asked while the link is open: releasing it may put /dev/null in its descriptors' place.
+  const bool toStandardError = !ReachesTheCaller(STDERR_FILENO);
   try {
     ShowNotice(failure);
   } catch (const RuntimeError&) {
   }
   WaitForLocalKey(kNoticeWaitMs);
   if (ComIsOpen()) ComClose();
-  try {
-    AppendLine("LINTEL.ERR", logLine);
-  } catch (const RuntimeError&) {
-  }
+  CloseSysopConsole();
+  WriteFailure(failure, logLine, toStandardError);
   EndProgram();
+}
+
+void LogFailure(const RuntimeError& failure) {
+  WriteFailure(failure, ErrorLogLine(failure.code(), failure.location(), DateText(), TimeText()),
+               !ReachesTheCaller(STDERR_FILENO));
 }
 
 }  // namespace lintel

@@ -17,11 +17,11 @@ void WithErrorTrap(Procedure&& procedure) {
     ReportFailure(failure);
   } catch (const std::bad_alloc&) {
     ReportError(kOutOfMemory, 0);
-  } catch (const std::out_of_range&) {
-    ReportError(kSubscriptOutOfRange, 0);
-  } catch (const std::exception&) {
+  } catch (const std::out_of_range& failure) {
+    ReportFailure(RuntimeError(kSubscriptOutOfRange, 0, failure.what()));
+  } catch (const std::exception& failure) {
     // A failure of the library that has no code of its own still ends the door the same way.
-    ReportError(kIllegalFunctionCall, 0);
+    ReportFailure(RuntimeError(kIllegalFunctionCall, 0, failure.what()));
   }
 }
 

@@ -1,9 +1,12 @@
 // Start-up: the operating-system check, the session's starting values, the command tail, the
 // local set-up or the door configuration file and the drop file's reader, and finally the
-// cleared screen, the link and the armed carrier-lost notification. The configuration file
-// stays open until CloseConfigFile.
+// cleared screen, the link and the armed carrier-lost notification, or the door's step for a
+// caller the link cannot reach. The configuration file stays open until CloseConfigFile.
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "console/node_monitor.h"
 #include "core/drop_file_formats.h"
@@ -18,6 +21,7 @@
 #include "lintel/screen_control.h"
 #include "lintel/serial_link.h"
 #include "lintel/status_line.h"
+#include "lintel/transport.h"
 
 namespace lintel {
 
@@ -25,6 +29,7 @@ namespace {
 
 std::unique_ptr<LineReader> configFile;
 Text configPath;
+DoorStep nextLinkFailureStep = nullptr;
 
 Text EnvironmentValue(const char* name) {
   const char* value = std::getenv(name);
@@ -178,9 +183,40 @@ void DeriveFirstNameAndMode() {
   Session.LocalMode = Session.BaudRate == "LOCAL" ? 1 : 0;
 }
 
-void OpenLinkForRemoteCaller() {
+// A serial port that only the drop file named and that shows no carrier has no caller on it.
+// Mostly the BBS wrote COM1 for a caller who is on a socket or on standard I/O, which only
+// LINTEL_LINK can name; nothing the door sent would reach anyone. A hang-up signal that came
+// meanwhile is a hang-up, handled as one.
+void RequireCarrierOnTheDropFilesPort() {
+  if (CarrierLossRecorded() || ComCarrierLost() == 0) return;
+  std::optional<std::string> device = DropFileSerialDevice(Session.ComPort);
+  if (!device) return;
+  RaiseError(kDeviceUnavailable, 0,
+             "no carrier on " + *device + ": " + std::string(kDropFilePortAdvice) +
+                 " (the COM port of " + Session.DropFilePath + ")");
+}
+
+// The door's step for a caller it cannot reach runs on a closed link. Its own failure is logged,
+// so that the link's failure, which the sysop must act on, is still the one reported.
+void RunForUnreachableCaller(DoorStep step) {
+  ComClose();
+  if (!step) return;
+  try {
+    step();
+  } catch (const RuntimeError& failure) {
+    LogFailure(failure);
+  }
+}
+
+void OpenLinkForRemoteCaller(DoorStep linkFailureStep) {
   if (Session.LocalMode == 1) return;
-  ComOpen(Session.ComPort, Session.IrqNumber, 8, 0, 0, kRtsCts);
+  try {
+    ComOpen(Session.ComPort, Session.IrqNumber, 8, 0, 0, kRtsCts);
+    RequireCarrierOnTheDropFilesPort();
+  } catch (const RuntimeError&) {
+    RunForUnreachableCaller(linkFailureStep);
+    throw;
+  }
   CarrierLostEvent(HandleCarrierLoss);
   EnableCarrierLostEvent();
 }
@@ -188,6 +224,7 @@ void OpenLinkForRemoteCaller() {
 }  // namespace
 
 void StartUp() {
+  const DoorStep linkFailureStep = std::exchange(nextLinkFailureStep, nullptr);
   CheckDosVersion();
   SetSessionStart();
   const Text& tail = Session.CommandTail;
@@ -200,7 +237,11 @@ void StartUp() {
   ClearScreen(0);
   if (Session.ScreenOn != kOn) UpdateStatusLine();
   OpenNodeMonitor();
-  OpenLinkForRemoteCaller();
+  OpenLinkForRemoteCaller(linkFailureStep);
+}
+
+void OnLinkFailure(DoorStep step) {
+  nextLinkFailureStep = step;
 }
 
 void CloseConfigFile() {

@@ -23,7 +23,8 @@ void CheckDropFileExists(const Text& path, Int16 location) {
   screen.Print("Error reading System File!!");
   PresentScreen();
   WaitForLocalKey(3000);
-  ReportError(kFileNotFound, location);
+  ReportFailure(
+      RuntimeError(kFileNotFound, location, "drop file " + ResolvePath(path) + " not found"));
 }
 
 Text WithoutTrailingCtrlZ(Text text) {

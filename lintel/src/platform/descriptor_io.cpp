@@ -1,5 +1,5 @@
 // The descriptor steps the transports share: poll() for readiness (also until a hang-up signal),
-// writing whole strings and waiting until they were taken.
+// the same-file test, writing whole strings and waiting until they were taken.
 #include "platform/descriptor_io.h"
 
 #include <fcntl.h>
@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -69,6 +70,13 @@ int PollUnlessHangUp(pollfd* fds, nfds_t count, const timespec& limit) {
   int ready = CarrierLostPending() ? 0 : ppoll(fds, count, &limit, &previous);
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return ready;
+}
+
+bool SameFile(int a, int b) {
+  struct stat first {
+  }, second{};
+  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
 }
 
 short PollEvents(int fd, short events, int waitMs) {

@@ -1,6 +1,7 @@
 // The descriptor steps the transports share: asking poll() what a descriptor is ready for (also in
-// a wait that a hang-up signal ends), writing a whole byte string through full buffers,
-// interrupted calls and broken connections, and waiting until what was written has been taken.
+// a wait that a hang-up signal ends), whether two descriptors are one file, writing a whole byte
+// string through full buffers, interrupted calls and broken connections, and waiting until what
+// was written has been taken.
 #pragma once
 
 #include <poll.h>
@@ -10,6 +11,9 @@
 #include <string_view>
 
 namespace lintel {
+
+// Whether two descriptors refer to the same file (the same socket, terminal, pipe or file).
+bool SameFile(int a, int b);
 
 // How long a send may go without a single byte taken before the other side counts as gone: a
 // caller who stays connected but reads nothing (or a modem that holds CTS low) would otherwise

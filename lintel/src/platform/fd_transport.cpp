@@ -21,13 +21,6 @@ bool IsSocket(int fd) {
   return fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
-bool SameFile(int a, int b) {
-  struct stat first {
-  }, second{};
-  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
-}
-
 // Drops this process's hold on `fd` by putting /dev/null in its place, so the descriptor number
 // is never handed to a later open (standard input and output must stay valid).
 void Release(int fd) {

@@ -9,10 +9,10 @@
 
 namespace lintel {
 
-ItemReader::ItemReader(std::string_view dosPath) : lines_(dosPath) {}
+ItemReader::ItemReader(std::string_view dosPath) : path_(dosPath), lines_(dosPath) {}
 
 Text ItemReader::Next() {
-  if (!SkipToItem()) RaiseError(kInputPastEnd, 0, "no item left to read");
+  if (!SkipToItem()) RaiseError(kInputPastEnd, 0, path_ + " has no item left to read");
   return piece_.front() == '"' ? QuotedItem() : PlainItem();
 }
 

@@ -2,10 +2,12 @@
 // the COM port; a path, that serial device; "stdio", standard input and output; "fd:N", an
 // inherited descriptor; "telnet:N", the same with the telnet protocol; "tcp:HOST:PORT" and
 // "telnet:HOST:PORT", a connection the door makes to the BBS. A drop file that names the caller's
-// descriptor (DOOR32.SYS) stands in for an unset LINTEL_LINK. Tests put in a factory.
+// descriptor (DOOR32.SYS) stands in for an unset LINTEL_LINK. Tests put in a factory. Also
+// whether a descriptor (standard error) is the caller's link.
 #include "lintel/transport.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <limits>
@@ -14,6 +16,7 @@
 
 #include "lintel/errors.h"
 #include "lintel/numbers.h"
+#include "platform/descriptor_io.h"
 #include "platform/fd_transport.h"
 #include "platform/serial_transport.h"
 #include "platform/tcp_connect.h"
@@ -81,9 +84,21 @@ int ConnectionIn(const std::string& link, std::string_view prefix) {
   return fd;
 }
 
+// The drop file's COM port, which is no link at all for a caller on a socket: a failure of its
+// device says what the sysop must set.
+std::unique_ptr<Transport> OpenDropFilePort(Int16 comPort) {
+  const std::string device = SerialDeviceOf(comPort);
+  try {
+    return std::make_unique<SerialTransport>(device);
+  } catch (const RuntimeError& failure) {
+    throw RuntimeError(failure.code(), failure.location(),
+                       std::string(failure.what()) + "; " + std::string(kDropFilePortAdvice));
+  }
+}
+
 std::unique_ptr<Transport> OpenLink(Int16 comPort) {
   std::string link = LinkSetting();
-  if (link.empty()) return std::make_unique<SerialTransport>(SerialDeviceOf(comPort));
+  if (link.empty()) return OpenDropFilePort(comPort);
   if (link.front() == '/') return std::make_unique<SerialTransport>(link);
   if (link == "stdio") return std::make_unique<FdTransport>(0, 1);
   if (int fd = ConnectionIn(link, "tcp:"); fd >= 0) {
@@ -124,6 +139,30 @@ std::unique_ptr<Transport> OpenTransport(Int16 comPort) {
 
 void UseTransportFactory(TransportFactory factory) {
   InstalledFactory() = std::move(factory);
+}
+
+std::optional<std::string> DropFileSerialDevice(Int16 comPort) {
+  if (!LinkSetting().empty()) return std::nullopt;
+  return SerialDeviceOf(comPort);
+}
+
+bool ReachesTheCaller(int fd) {
+  const std::string link = LinkSetting();
+  if (link == "stdio") return SameFile(fd, 0) || SameFile(fd, 1);
+  if (link.starts_with("/")) {
+    // O_PATH looks the device up without opening it, so a terminal or modem is not disturbed.
+    int device = open(link.c_str(), O_PATH | O_CLOEXEC);
+    bool same = device >= 0 && SameFile(fd, device);
+    if (device >= 0) close(device);
+    return same;
+  }
+  for (std::string_view prefix : {"fd:", "telnet:"}) {
+    if (!link.starts_with(prefix)) continue;
+    std::optional<std::int64_t> number = WholeNumber(std::string_view(link).substr(prefix.size()));
+    if (number && *number <= std::numeric_limits<int>::max())
+      return SameFile(fd, static_cast<int>(*number));
+  }
+  return false;
 }
 
 bool LinkUsesStdio() {
