@@ -4,7 +4,6 @@
 // Only the local screen is written; text that would pass column 80 is cut off there.
 #include "lintel/status_line.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,20 +44,6 @@ void PutStandingNotice() {
     Screen().PutCell(kStatusRow + static_cast<int>(i) / LocalScreen::kCols,
                      static_cast<int>(i) % LocalScreen::kCols + 1,
                      static_cast<std::uint8_t>(line[i]), kNoticeAttr);
-}
-
-// Whether standard error reaches the caller: a link on standard I/O whose terminal or socket
-// standard error shares.
-bool StandardErrorIsTheCallers() {
-  if (!LinkUsesStdio()) return false;
-  struct stat err {};
-  if (fstat(STDERR_FILENO, &err) != 0) return false;
-  for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
-    struct stat link {};
-    if (fstat(fd, &link) == 0 && link.st_dev == err.st_dev && link.st_ino == err.st_ino)
-      return true;
-  }
-  return false;
 }
 
 constexpr int kMinutesPerDay = 1440;
@@ -240,7 +225,7 @@ void ShowKeyHelp() {
 void ShowStatusNotice(std::string_view text) {
   notice = {std::string(text), TheClock().MonotonicMs() + kNoticeStandsMs};
   if (BottomRowsDrawn()) PutStandingNotice();
-  if (HasSysopTerminal() || StandardErrorIsTheCallers()) return;
+  if (HasSysopTerminal() || ReachesTheCaller(STDERR_FILENO)) return;
   std::string line = std::string(program_invocation_short_name) + ":";
   if (!text.starts_with(' ')) line += ' ';
   line += std::string(text) + "\n";
