@@ -34,7 +34,8 @@ caller's last screen, the exit code and the drop file the door left.
 
   -C DIR          the door's directory (default: the current one)
   -f FILE         the drop file (a path from the door's directory), printed after the run
-  -t TEMPLATE     copied to the drop file before the run (needs -f)
+  -t TEMPLATE     copied to the drop file before the run (a path from the door's directory;
+                  needs -f)
   -w TEXT         wait until the caller's side has received TEXT ...
   -k KEYS         ... then the caller types KEYS (\r Enter, \e Escape, \xHH any byte, \\)
   -H              ... then the caller hangs up
@@ -220,7 +221,8 @@ int main(int argc, char** argv) {
   Command command = Parse(argc, argv);
   try {
     if (!command.dropTemplate.empty())
-      std::filesystem::copy_file(command.dropTemplate, command.run.directory / command.dropFile,
+      std::filesystem::copy_file(command.run.directory / command.dropTemplate,
+                                 command.run.directory / command.dropFile,
                                  std::filesystem::copy_options::overwrite_existing);
     DoorOutcome outcome = lintel::testing::RunDoorProcess(command.run);
     Report(command, outcome);

@@ -126,17 +126,23 @@ TEST_F(RunDoorToolTest, SaysWhatItWaitedForInVain) {
   EXPECT_NE(run.output.find("--- waited in vain for \"Welcome back\"\n"), std::string::npos);
 }
 
-// The template is the drop file each run starts from; the file the door rewrote is printed.
+// The template is the drop file each run starts from; the file the door rewrote is printed. A
+// relative template, like the drop file, is a path from the door's directory, not the tool's.
 TEST_F(RunDoorToolTest, StartsFromTheDropFileTemplate) {
-  WriteSample("Lamer Larry", "S,0\r\n");
-  std::string doorSys = dir.Read("DOOR.SYS");
-  doorSys.replace(doorSys.find("Lamer Larry"), 11, "Joe Caller");
-  dir.Write("template/DOOR.SYS", doorSys);
-  ToolRun run = Run({"-t", (dir.path() / "template/DOOR.SYS").string()});
-  EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(dir.Read("shunner.log").find("He's a good user!"), std::string::npos);
-  EXPECT_EQ(run.output.find("COM Port Error"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("Joe Caller\n"), std::string::npos) << run.output;
+  for (const std::string& path :
+       {(dir.path() / "template/DOOR.SYS").string(), std::string("template/DOOR.SYS")}) {
+    SCOPED_TRACE(path);
+    std::filesystem::remove(dir.path() / "shunner.log");
+    WriteSample("Lamer Larry", "S,0\r\n");
+    std::string doorSys = dir.Read("DOOR.SYS");
+    doorSys.replace(doorSys.find("Lamer Larry"), 11, "Joe Caller");
+    dir.Write("template/DOOR.SYS", doorSys);
+    ToolRun run = Run({"-t", path});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(dir.Read("shunner.log").find("He's a good user!"), std::string::npos);
+    EXPECT_EQ(run.output.find("COM Port Error"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Joe Caller\n"), std::string::npos) << run.output;
+  }
 }
 
 TEST(RunDoorToolCommandLine, RefusesWhatItCannotRun) {
