@@ -1,6 +1,7 @@
 // lintel-run-door, the built tool, run on the built shunner: the caller's screen, the exit code
 // and the drop file it prints, the keys it types once a text has appeared, the drop-file
-// template, and what it says about a door it cannot run or a command line it cannot take.
+// template, what it says about a door it cannot run or a command line it cannot take, and its
+// --help and --version.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -145,7 +146,8 @@ TEST_F(RunDoorToolTest, StartsFromTheDropFileTemplate) {
   }
 }
 
-TEST(RunDoorToolCommandLine, RefusesWhatItCannotRun) {
+// The command lines it cannot take say what is wrong; --help and --version answer.
+TEST(RunDoorToolCommandLine, RefusesWhatItCannotRunAndAnswersHelpAndVersion) {
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -158,6 +160,14 @@ TEST(RunDoorToolCommandLine, RefusesWhatItCannotRun) {
            {{"-k", "\\q", "/bin/true"}, 2, "unknown escape \\q"},
            {{"-k", "\\x4", "/bin/true"}, 2, "unknown escape \\x in \\x4"},
            {{"-t", "x", "/bin/true"}, 2, "-t needs -f"},
+           {{"-x", "/bin/true"}, 2, "unknown option -x\nTry 'lintel-run-door --help'"},
+           {{"--bogus", "/bin/true"}, 2, "unknown option --bogus"},
+           {{"-s"}, 2, "option -s needs a value"},
+           {{"--help"}, 0, "usage: lintel-run-door [OPTION]... DOOR"},
+           {{"-h"}, 0, "usage: lintel-run-door [OPTION]... DOOR"},
+           {{"--version"},
+            0,
+            std::string("lintel-run-door (Lintel) ") + LINTEL_PROJECT_VERSION + "\n"},
            {{"/nonexistent/door"}, 125, "cannot run the door /nonexistent/door"},
            {{""}, 125, "no door program given"},
        }) {
