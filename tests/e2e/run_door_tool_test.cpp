@@ -6,11 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fakes.h"
+#include "timed_read.h"
 
 namespace lintel::testing {
 namespace {
@@ -40,7 +44,15 @@ ToolRun RunTool(std::vector<std::string> args) {
   close(out[1]);
   ToolRun run;
   char buffer[4096];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) run.output.append(buffer, n);
+  // The tool stops a door after its -s seconds (at most 20 here) and prints only then.
+  constexpr std::chrono::seconds kSilence{90};
+  ssize_t n;
+  while ((n = ReadWithin(out[0], buffer, sizeof buffer, kSilence)) > 0)
+    run.output.append(buffer, n);
+  if (n < 0 && errno == ETIMEDOUT) {
+    kill(pid, SIGKILL);
+    run.output += "\n(the tool wrote nothing for 90 s and was killed)";
+  }
   close(out[0]);
   int status = 0;
   waitpid(pid, &status, 0);
