@@ -34,14 +34,7 @@ int main(int argc, char** argv) {
   if (argc > 2)
     return Usage("one node number at most, not " + std::to_string(argc - 1) + " arguments");
   std::string arg = argv[1];
-  if (arg == "--help" || arg == "-h") {
-    std::cout << kUsage;
-    return 0;
-  }
-  if (arg == "--version") {
-    std::cout << lintel::VersionLine("lintel-monitor");
-    return 0;
-  }
+  if (lintel::AnsweredHelpOrVersion(arg, "lintel-monitor", kUsage)) return 0;
   std::optional<std::int64_t> node = lintel::WholeNumber(arg);
   if (!node || *node > lintel::monitor::kLargestNode) return Usage("not a node number: " + arg);
   return lintel::monitor::AttachToNode(static_cast<int>(*node), std::cout, std::cerr);

@@ -1,6 +1,5 @@
 // Shunner, the lock-out door: the program's entry point hands the run to the framework; --help
 // or --version, when it is the only argument, is answered instead.
-#include <iostream>
 #include <string_view>
 
 #include "lintel/door.h"
@@ -21,16 +20,6 @@ without a drop file or a caller. See shunner(1).
 
 int main(int argc, char** argv) {
   // A door's arguments are the BBS's; only a lone --help, -h or --version is the program's own.
-  if (argc == 2) {
-    std::string_view only = argv[1];
-    if (only == "--help" || only == "-h") {
-      std::cout << kUsage;
-      return 0;
-    }
-    if (only == "--version") {
-      std::cout << lintel::VersionLine("shunner");
-      return 0;
-    }
-  }
+  if (argc == 2 && lintel::AnsweredHelpOrVersion(argv[1], "shunner", kUsage)) return 0;
   return lintel::RunDoor(argc, argv, shunner::ShunnerMain);
 }
