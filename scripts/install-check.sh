@@ -68,12 +68,12 @@ done
 needs_ncursesw() { readelf -d "$1" | grep -q 'NEEDED.*libncursesw'; }
 if [ -x "$build/shunner/shunner" ]; then
   echo "== curses linkage"
-  if needs_ncursesw "$build/shunner/shunner"; then ours=shared; else ours=archives; fi
-  if needs_ncursesw "$scratch/oneliner/oneliner"; then theirs=shared; else theirs=archives; fi
+  linkage() { if needs_ncursesw "$1"; then echo "the shared library"; else echo "its archives"; fi; }
+  ours=$(linkage "$build/shunner/shunner") theirs=$(linkage "$scratch/oneliner/oneliner")
   [ "$ours" = "$theirs" ] ||
-    { echo "the build links curses from its $ours, a door on the installed package from $theirs"
+    { echo "the build's door links curses from $ours, a door on the installed package from $theirs"
       exit 1; }
-  echo "both link curses from its $ours"
+  echo "both link curses from $ours"
 fi
 
 # The same projects with Lintel built inside them from its source tree (add_subdirectory), which

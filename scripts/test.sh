@@ -2,7 +2,7 @@
 # Builds everything and runs all tests, with warnings as errors: with GCC, with GCC under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and with Clang (linking curses as a shared
 # library, as a packager may ask); builds the Release build type with both compilers; installs
-# the GCC build into a scratch prefix and builds door projects against it
+# the GCC and the Clang build into a scratch prefix and builds door projects against each
 # (scripts/install-check.sh); then runs each fuzz target for 20 seconds. A failed test run does
 # not stop the others; a failed build does. The last line counts every test of every run (the
 # ctest results, the install check's and each fuzz target) as "N passed, N failed"; the exit
@@ -60,8 +60,12 @@ for variant in "${variants[@]}"; do
     tested ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$jobs" </dev/null
   fi
 done
-echo "== install check (build)"
-tested scripts/install-check.sh build
+# The install check of the GCC build, and of the Clang build, whose package links curses as a
+# shared library.
+for dir in build build-clang; do
+  echo "== install check ($dir)"
+  tested scripts/install-check.sh "$dir"
+done
 echo "== fuzz targets (build-fuzz)"
 tested scripts/fuzz.sh all 20
 [ "$failed" -eq 0 ]
