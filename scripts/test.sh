@@ -50,7 +50,7 @@ variants=(
 )
 for variant in "${variants[@]}"; do
   read -r dir compiler type sanitize run settings <<<"$variant"
-  echo "== $dir: $compiler, $type, sanitizers $sanitize ${settings:-}"
+  echo "== $dir: $compiler, $type, sanitizers $sanitize${settings:+, $settings}"
   # shellcheck disable=SC2086 # the settings are words
   must cmake -S . -B "$dir" -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_BUILD_TYPE="$type" \
     -DLINTEL_SANITIZE="$sanitize" -DLINTEL_WERROR=ON ${settings:-} >/dev/null
