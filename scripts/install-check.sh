@@ -2,12 +2,13 @@
 # Installs a build into a scratch prefix through DESTDIR, then builds door projects from outside
 # the tree against what was installed, as door authors build them, and runs their tests:
 #   scripts/install-check.sh [BUILD_DIR]    (default build/; scripts/test.sh runs it)
-# Each installed header is compiled on its own, and every relative link of the installed
-# documents must lead to something installed. Each project of cmake_projects is configured
-# with find_package(Lintel) from the staged prefix and its ctest run, and built again with Lintel
-# inside it (add_subdirectory of this tree); the hello door is also compiled by a plain g++
-# command from `pkg-config --cflags --libs lintel` and run once through the installed
-# lintel-run-door.
+# Each installed header is compiled on its own with GCC and Clang under the strict warnings a
+# door's project may use, and every relative link of the installed documents must lead to
+# something installed. Each project of cmake_projects is configured with find_package(Lintel)
+# from the staged prefix and its tests run (a project without tests fails), and built again with
+# Lintel inside it (add_subdirectory of this tree); a door built on the installed package links
+# curses as the build's own door does. Each door is also compiled by a plain g++ command from
+# `pkg-config --cflags --libs lintel` and run once through the installed lintel-run-door.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -24,12 +25,18 @@ installed=$stage$prefix
 libdir=$(dirname "$(find "$installed" -name liblintel.a)")
 jobs=${LINTEL_JOBS:-$(nproc)}
 
-# Every installed header compiles on its own from the installed ones alone.
-echo "== installed headers"
-for header in "$installed"/include/lintel/*.h "$installed"/include/lintel/testing/*.h; do
-  echo "#include <${header#"$installed"/include/}>" |
-    g++ -std=c++20 -fsyntax-only -Wall -Wextra -Werror -x c++ -I"$installed/include" - ||
-    { echo "installed header ${header#"$installed"/} does not compile on its own"; exit 1; }
+# Every installed header compiles on its own from the installed ones alone, without a warning
+# under the strict warnings a door's own project may turn on.
+strict=(-Wall -Wextra -Wconversion -Wsign-conversion -Wshadow -Werror)
+for compiler in g++ clang++; do
+  command -v "$compiler" >/dev/null || { echo "== installed headers: no $compiler here"; continue; }
+  echo "== installed headers ($compiler ${strict[*]})"
+  for header in "$installed"/include/lintel/*.h "$installed"/include/lintel/testing/*.h; do
+    echo "#include <${header#"$installed"/include/}>" |
+      "$compiler" -std=c++20 -fsyntax-only "${strict[@]}" -x c++ -I"$installed/include" - ||
+      { echo "installed header ${header#"$installed"/} does not compile cleanly with $compiler"
+        exit 1; }
+  done
 done
 
 # Every relative link of the installed documents names a file or directory that was installed.
@@ -53,8 +60,21 @@ for project in "${cmake_projects[@]}"; do
   echo "== out-of-tree CMake build: $label"
   cmake -S "$source" -B "$scratch/$name" -DCMAKE_PREFIX_PATH="$installed" >/dev/null
   cmake --build "$scratch/$name" -j"$jobs"
-  ctest --test-dir "$scratch/$name" --output-on-failure </dev/null
+  ctest --test-dir "$scratch/$name" --output-on-failure --no-tests=error </dev/null
 done
+
+# A door built on the installed package links curses as the build's own door does: from the
+# shared library or from the archives, as LINTEL_CURSES_ARCHIVES said.
+needs_ncursesw() { readelf -d "$1" | grep -q 'NEEDED.*libncursesw'; }
+if [ -x "$build/shunner/shunner" ]; then
+  echo "== curses linkage"
+  linkage() { if needs_ncursesw "$1"; then echo "the shared library"; else echo "its archives"; fi; }
+  ours=$(linkage "$build/shunner/shunner") theirs=$(linkage "$scratch/oneliner/oneliner")
+  [ "$ours" = "$theirs" ] ||
+    { echo "the build's door links curses from $ours, a door on the installed package from $theirs"
+      exit 1; }
+  echo "both link curses from $ours"
+fi
 
 # The same projects with Lintel built inside them from its source tree (add_subdirectory), which
 # builds the library and, asked for, the test support, but none of Lintel's own programs.
@@ -75,7 +95,7 @@ add_subdirectory("$top/$project" door)
 END
   cmake -S "$scratch/embed-$name" -B "$scratch/embed-$name/build" >/dev/null
   cmake --build "$scratch/embed-$name/build" -j"$jobs" >/dev/null
-  ctest --test-dir "$scratch/embed-$name/build" --output-on-failure </dev/null
+  ctest --test-dir "$scratch/embed-$name/build" --output-on-failure --no-tests=error </dev/null
 done
 
 # Each door compiled by a plain g++ command from `pkg-config --cflags --libs lintel` and run once

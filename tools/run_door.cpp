@@ -19,6 +19,7 @@
 #include "caller_screen.h"
 #include "door_process.h"
 #include "platform/utf8_codec.h"
+#include "program_version.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ caller's last screen, the exit code and the drop file the door left.
 
   -C DIR          the door's directory (default: the current one)
   -f FILE         the drop file (a path from the door's directory), printed after the run
-  -t TEMPLATE     copied to the drop file before the run (needs -f)
+  -t TEMPLATE     copied to the drop file before the run (a path from the door's directory;
+                  needs -f)
   -w TEXT         wait until the caller's side has received TEXT ...
   -k KEYS         ... then the caller types KEYS (\r Enter, \e Escape, \xHH any byte, \\)
   -H              ... then the caller hangs up
@@ -43,13 +45,16 @@ caller's last screen, the exit code and the drop file the door left.
                   standard input and output) or tcp (the door connects to the caller's port)
   -e NAME=VALUE   set in the door's environment
   -s SECONDS      stop the door after SECONDS (default 60)
+  -h, --help      print this help and end
+      --version   print the version and end
 
 Each -w begins a step; -k and -H act in it, or at once before the first -w. The exit status is
 the door's, 124 when it was stopped, 125 when it could not be run, 2 for a wrong command line.
 )";
 
 [[noreturn]] void UsageError(const std::string& what) {
-  std::cerr << "lintel-run-door: " << what << "\n" << kUsage;
+  std::cerr << "lintel-run-door: " << what << "\n"
+            << "Try 'lintel-run-door --help' for its options.\n";
   std::exit(2);
 }
 
@@ -121,8 +126,11 @@ Command Parse(int argc, char** argv) {
   auto step = [&]() -> DoorStep* {
     return command.run.steps.empty() ? nullptr : &command.run.steps.back();
   };
+  static const option kLongOptions[] = {
+      {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'}, {}};
+  opterr = 0;  // the messages are ours
   int option;
-  while ((option = getopt(argc, argv, "+C:f:t:w:k:Hl:e:s:h")) != -1) {
+  while ((option = getopt_long(argc, argv, "+:C:f:t:w:k:Hl:e:s:h", kLongOptions, nullptr)) != -1) {
     std::string value = optarg ? optarg : "";
     switch (option) {
       case 'C':
@@ -166,8 +174,14 @@ Command Parse(int argc, char** argv) {
       case 'h':
         std::cout << kUsage;
         std::exit(0);
+      case 'V':
+        std::cout << lintel::VersionLine("lintel-run-door");
+        std::exit(0);
+      case ':':
+        UsageError(std::string("option -") + static_cast<char>(optopt) + " needs a value");
       default:
-        UsageError("unknown option");
+        UsageError("unknown option " + (optopt != 0 ? std::string("-") + static_cast<char>(optopt)
+                                                    : std::string(argv[optind - 1])));
     }
   }
   if (optind == argc) UsageError("no door to run");
@@ -220,7 +234,8 @@ int main(int argc, char** argv) {
   Command command = Parse(argc, argv);
   try {
     if (!command.dropTemplate.empty())
-      std::filesystem::copy_file(command.dropTemplate, command.run.directory / command.dropFile,
+      std::filesystem::copy_file(command.run.directory / command.dropTemplate,
+                                 command.run.directory / command.dropFile,
                                  std::filesystem::copy_options::overwrite_existing);
     DoorOutcome outcome = lintel::testing::RunDoorProcess(command.run);
     Report(command, outcome);

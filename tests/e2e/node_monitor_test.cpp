@@ -30,9 +30,11 @@
 #include <vector>
 
 #include "caller_screen.h"
+#include "child_process.h"
 #include "door_process.h"
 #include "fakes.h"
 #include "lintel/clock.h"
+#include "lintel/errors.h"
 #include "platform/monitor_socket.h"
 #include "platform/monitor_wire.h"
 #include "scoped_env.h"
@@ -61,7 +63,8 @@ constexpr auto kWait = 10s;
 class MonitorProcess {
  public:
   MonitorProcess(const fs::path& runDir, std::vector<std::string> args, bool onTerminal,
-                 bool asNobody = false, const std::string& shell = "/bin/sh")
+                 bool asNobody = false, const std::string& shell = "/bin/sh",
+                 const fs::path& program = LINTEL_MONITOR_PATH)
       : screen_(25, 80, true) {
     int slave = -1;
     if (onTerminal) {
@@ -79,7 +82,7 @@ class MonitorProcess {
       master_ = fds[0];
       slave = fds[1];
     }
-    std::vector<std::string> argv{LINTEL_MONITOR_PATH};
+    std::vector<std::string> argv{program.string()};
     argv.insert(argv.end(), args.begin(), args.end());
     pid_ = fork();
     if (pid_ == 0) {
@@ -439,6 +442,15 @@ TEST_F(NodeMonitorEndToEnd, F5RunsTheShellOnTheMonitorsTerminal) {
 // SIGTERM ends the door with its socket removed.
 TEST_F(NodeMonitorEndToEnd, AnotherUserIsRefusedAKilledMonitorChangesNothingSigtermCleansUp) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run the monitor as another user";
+  // "nobody" runs a copy of the monitor from the run directory's scratch directory, which it may
+  // enter once the modes are opened up; the directories above it must let it through.
+  const fs::path scratchParent = runScratch.path().parent_path();
+  auto enter = [&] {
+    if (access(scratchParent.c_str(), X_OK) != 0) throw RuntimeError(75, 0);  // access denied
+  };
+  if (InChild(enter, true).code != -1)
+    GTEST_SKIP() << "the user nobody cannot enter " << scratchParent
+                 << ", where the scratch directories are: set TMPDIR to a directory it can enter";
   StartDoor(
       {{.waitFor = kEnterPrompt, .ready = [this] { return release.load(); }, .signal = SIGTERM}});
   ASSERT_TRUE(SocketAppears());
@@ -448,8 +460,12 @@ TEST_F(NodeMonitorEndToEnd, AnotherUserIsRefusedAKilledMonitorChangesNothingSigt
   for (const fs::path& path : {runScratch.path(), RunDir()})
     fs::permissions(path, fs::perms::owner_all | fs::perms::others_exec);
   fs::permissions(Socket(), fs::perms::all);
+  const fs::path strangersMonitor = runScratch.path() / "lintel-monitor";
+  fs::copy_file(LINTEL_MONITOR_PATH, strangersMonitor);
+  fs::permissions(strangersMonitor,
+                  fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
   // In the door's run directory, which is not the stranger's, the monitor itself refuses.
-  MonitorProcess inTheDoorsDirectory(RunDir(), {"1"}, false, true);
+  MonitorProcess inTheDoorsDirectory(RunDir(), {"1"}, false, true, "/bin/sh", strangersMonitor);
   EXPECT_EQ(inTheDoorsDirectory.WaitExit(), 1);
   EXPECT_NE(inTheDoorsDirectory.Output().find(RunDir().string() + " belongs to another user"),
             std::string::npos)
@@ -462,7 +478,7 @@ TEST_F(NodeMonitorEndToEnd, AnotherUserIsRefusedAKilledMonitorChangesNothingSigt
   ASSERT_EQ(chown(strangersDir.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
   fs::permissions(strangersDir, fs::perms::owner_all);
   fs::create_symlink(Socket(), strangersDir / "node1.sock");
-  MonitorProcess stranger(strangersDir, {"1"}, false, true);
+  MonitorProcess stranger(strangersDir, {"1"}, false, true, "/bin/sh", strangersMonitor);
   EXPECT_EQ(stranger.WaitExit(), 1);
   EXPECT_NE(stranger.Output().find("lintel-monitor: The door on node 1 refused the connection: it "
                                    "runs as user 0, and only its own user and root may watch it."),

@@ -1,15 +1,20 @@
 // lintel-run-door, the built tool, run on the built shunner: the caller's screen, the exit code
 // and the drop file it prints, the keys it types once a text has appeared, the drop-file
-// template, and what it says about a door it cannot run or a command line it cannot take.
+// template, what it says about a door it cannot run or a command line it cannot take, and its
+// --help and --version.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fakes.h"
+#include "timed_read.h"
 
 namespace lintel::testing {
 namespace {
@@ -39,7 +44,15 @@ ToolRun RunTool(std::vector<std::string> args) {
   close(out[1]);
   ToolRun run;
   char buffer[4096];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) run.output.append(buffer, n);
+  // The tool stops a door after its -s seconds (at most 20 here) and prints only then.
+  constexpr std::chrono::seconds kSilence{90};
+  ssize_t n;
+  while ((n = ReadWithin(out[0], buffer, sizeof buffer, kSilence)) > 0)
+    run.output.append(buffer, n);
+  if (n < 0 && errno == ETIMEDOUT) {
+    kill(pid, SIGKILL);
+    run.output += "\n(the tool wrote nothing for 90 s and was killed)";
+  }
   close(out[0]);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -126,20 +139,27 @@ TEST_F(RunDoorToolTest, SaysWhatItWaitedForInVain) {
   EXPECT_NE(run.output.find("--- waited in vain for \"Welcome back\"\n"), std::string::npos);
 }
 
-// The template is the drop file each run starts from; the file the door rewrote is printed.
+// The template is the drop file each run starts from; the file the door rewrote is printed. A
+// relative template, like the drop file, is a path from the door's directory, not the tool's.
 TEST_F(RunDoorToolTest, StartsFromTheDropFileTemplate) {
-  WriteSample("Lamer Larry", "S,0\r\n");
-  std::string doorSys = dir.Read("DOOR.SYS");
-  doorSys.replace(doorSys.find("Lamer Larry"), 11, "Joe Caller");
-  dir.Write("template/DOOR.SYS", doorSys);
-  ToolRun run = Run({"-t", (dir.path() / "template/DOOR.SYS").string()});
-  EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(dir.Read("shunner.log").find("He's a good user!"), std::string::npos);
-  EXPECT_EQ(run.output.find("COM Port Error"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("Joe Caller\n"), std::string::npos) << run.output;
+  for (const std::string& path :
+       {(dir.path() / "template/DOOR.SYS").string(), std::string("template/DOOR.SYS")}) {
+    SCOPED_TRACE(path);
+    std::filesystem::remove(dir.path() / "shunner.log");
+    WriteSample("Lamer Larry", "S,0\r\n");
+    std::string doorSys = dir.Read("DOOR.SYS");
+    doorSys.replace(doorSys.find("Lamer Larry"), 11, "Joe Caller");
+    dir.Write("template/DOOR.SYS", doorSys);
+    ToolRun run = Run({"-t", path});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(dir.Read("shunner.log").find("He's a good user!"), std::string::npos);
+    EXPECT_EQ(run.output.find("COM Port Error"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Joe Caller\n"), std::string::npos) << run.output;
+  }
 }
 
-TEST(RunDoorToolCommandLine, RefusesWhatItCannotRun) {
+// The command lines it cannot take say what is wrong; --help and --version answer.
+TEST(RunDoorToolCommandLine, RefusesWhatItCannotRunAndAnswersHelpAndVersion) {
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -152,6 +172,14 @@ TEST(RunDoorToolCommandLine, RefusesWhatItCannotRun) {
            {{"-k", "\\q", "/bin/true"}, 2, "unknown escape \\q"},
            {{"-k", "\\x4", "/bin/true"}, 2, "unknown escape \\x in \\x4"},
            {{"-t", "x", "/bin/true"}, 2, "-t needs -f"},
+           {{"-x", "/bin/true"}, 2, "unknown option -x\nTry 'lintel-run-door --help'"},
+           {{"--bogus", "/bin/true"}, 2, "unknown option --bogus"},
+           {{"-s"}, 2, "option -s needs a value"},
+           {{"--help"}, 0, "usage: lintel-run-door [OPTION]... DOOR"},
+           {{"-h"}, 0, "usage: lintel-run-door [OPTION]... DOOR"},
+           {{"--version"},
+            0,
+            std::string("lintel-run-door (Lintel) ") + LINTEL_PROJECT_VERSION + "\n"},
            {{"/nonexistent/door"}, 125, "cannot run the door /nonexistent/door"},
            {{""}, 125, "no door program given"},
        }) {

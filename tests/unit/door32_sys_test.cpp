@@ -16,6 +16,7 @@
 #include "lintel/transport.h"
 #include "scoped_env.h"
 #include "text_drop_file_cases.h"
+#include "timed_read.h"
 
 namespace lintel::testing {
 namespace {
@@ -282,7 +283,7 @@ TEST_F(Door32SysTest, TheLinkFollowsTheSettingTheDescriptorAndTheCommType) {
 
 std::string ReadPeer(int fd) {
   char got[64];
-  ssize_t count = read(fd, got, sizeof got);
+  ssize_t count = testing::ReadWithin(fd, got, sizeof got);
   return count > 0 ? std::string(got, static_cast<std::size_t>(count)) : "";
 }
 

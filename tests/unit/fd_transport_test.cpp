@@ -27,6 +27,7 @@
 #include "lintel/serial_link.h"
 #include "scoped_env.h"
 #include "terminal_settings.h"
+#include "timed_read.h"
 
 namespace lintel {
 namespace {
@@ -66,7 +67,7 @@ std::future<std::size_t> CountBytesRead(int fd, std::size_t total) {
     char buffer[65536];
     std::size_t received = 0;
     ssize_t count;
-    while (received < total && (count = read(fd, buffer, sizeof buffer)) > 0) {
+    while (received < total && (count = testing::ReadWithin(fd, buffer, sizeof buffer)) > 0) {
       received += static_cast<std::size_t>(count);
     }
     return received;
@@ -262,7 +263,7 @@ TEST(FdTransportSocket, DrainWaitsUntilTheCallerHasReadEverything) {
     char buffer[1024];
     for (std::size_t received = 0; received < kTotal;) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      ssize_t count = read(fd, buffer, sizeof buffer);
+      ssize_t count = testing::ReadWithin(fd, buffer, sizeof buffer);
       if (count <= 0) return;
       received += static_cast<std::size_t>(count);
     }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "lintel/errors.h"
+#include "timed_read.h"
 
 namespace lintel {
 namespace {
@@ -83,7 +84,7 @@ TEST_F(SerialTransportTest, CarriesBytesUnchangedBothWays) {
   EXPECT_EQ(door.ReadByte(), -1);
   ASSERT_TRUE(door.Send("a\nb"));
   char got[8] = {};
-  ASSERT_EQ(read(master_, got, sizeof got), 3);
+  ASSERT_EQ(testing::ReadWithin(master_, got, sizeof got), 3);
   EXPECT_EQ(std::string(got, 3), "a\nb");
   Write("\r\x03x");
   AwaitInput(door);

@@ -89,6 +89,7 @@ struct PagingCase {
   std::string answers;  // the caller's keys at the prompts
   Int16 pauseAtEnd;
   std::string events;
+  std::string unread = "";  // the caller's keys that nothing took
 };
 
 TEST_F(ShowFileTest, LineModePagesEvery21Lines) {
@@ -102,6 +103,7 @@ TEST_F(ShowFileTest, LineModePagesEvery21Lines) {
       {"e stops too", 50, "ex", 1, LineEvents(1, 21) + " P Enter"},
       {"any other key goes on", 22, "x", 0, LineEvents(1, 21) + " P C 22"},
       {"an empty file", 0, "\r", 1, "Enter"},
+      {"only a pause of 1 pauses at the end", 20, "\r", 2, LineEvents(1, 20), "\r"},
   };
   for (const PagingCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -110,7 +112,8 @@ TEST_F(ShowFileTest, LineModePagesEvery21Lines) {
     CallerTypes(c.answers);
     ShowFile("BULL.TXT", c.pauseAtEnd, 0);
     EXPECT_EQ(Events(line->sent), c.events);
-    EXPECT_TRUE(line->incoming.empty());
+    EXPECT_EQ(std::string(line->incoming.begin(), line->incoming.end()), c.unread);
+    line->incoming.clear();
   }
 }
 

@@ -138,8 +138,11 @@ TEST_F(StatusLineTest, NodeNumberTakesTwoColumnsOrMore) {
     Int16 node;
     const char* start;
     int width;
-  } cases[] = {
-      {7, "7 (38400E)", 2}, {12, "12(38400E)", 2}, {123, "123(38400E)", 3}, {0, "0 (38400E)", 2}};
+  } cases[] = {{7, "7 (38400E)", 2},
+               {10, "10(38400E)", 2},
+               {12, "12(38400E)", 2},
+               {123, "123(38400E)", 3},
+               {0, "0 (38400E)", 2}};
   for (const auto& c : cases) {
     Session.NodeNumber = c.node;
     UpdateStatusLine();
@@ -173,11 +176,24 @@ TEST_F(StatusLineTest, SysopFlagBlinksForPcboardFormats) {
   EXPECT_EQ(Screen().At(24, 74), (Cell{' ', 0x70}));
 }
 
+// The title "Shunner 2.2" (11 columns) is centred at column 34; a name that ends before that
+// column leaves it there, a longer one pushes it to two columns after the name's next one.
 TEST_F(StatusLineTest, ALongNamePushesTheTitlePastIt) {
-  Session.UserName = Text(40, 'N');
-  UpdateStatusLine();
-  // The name ends in column 51; the title starts two columns after the next one.
-  EXPECT_EQ(Row(24).substr(50, 15), "N  Shunner 2.2 ");
+  const struct {
+    std::size_t nameLength;  // from column 12
+    int titleCol;
+  } cases[] = {{20, 34}, {22, 34}, {23, 37}, {40, 54}};
+  for (const auto& c : cases) {
+    Session.UserName = Text(c.nameLength, 'N');
+    UpdateStatusLine();
+    const Text row = Row(24);
+    const auto title = static_cast<std::size_t>(c.titleCol - 1);
+    EXPECT_EQ(row.substr(title, 12), "Shunner 2.2 ") << c.nameLength;
+    EXPECT_EQ(row.substr(11, c.nameLength), Text(c.nameLength, 'N')) << c.nameLength;
+    EXPECT_EQ(row.substr(11 + c.nameLength, title - 11 - c.nameLength),
+              Text(title - 11 - c.nameLength, ' '))
+        << c.nameLength;
+  }
 }
 
 TEST_F(StatusLineTest, AVeryLongNameIsCutAtColumn80) {

@@ -77,15 +77,18 @@ TEST_F(SysopKeysTest, FlagKeysToggleAndShowTheLegend) {
     int column;
   } flags[] = {
       {kF3, &Session.PrinterOn, 12}, {kF4, &Session.PageBell, 24}, {kF7, &Session.CallerAlarm, 47}};
+  // A flag is on only as -1: any other value (a door may have stored 1) is off and turns on.
   for (const Flag& f : flags) {
-    *f.flag = 0;
-    DispatchSysopKey(f.key);
-    EXPECT_EQ(*f.flag, kOn);
-    EXPECT_EQ(Session.KeyHelpShown, 1);
-    EXPECT_EQ(Screen().At(25, f.column).ch, 'Y');
-    DispatchSysopKey(f.key);  // the legend is showing: it comes up again with the new mark
-    EXPECT_EQ(*f.flag, kOff);
-    EXPECT_EQ(Screen().At(25, f.column).ch, 'N');
+    for (Int16 start : {Int16{0}, Int16{1}}) {
+      *f.flag = start;
+      DispatchSysopKey(f.key);
+      EXPECT_EQ(*f.flag, kOn) << f.column << " from " << start;
+      EXPECT_EQ(Session.KeyHelpShown, 1);
+      EXPECT_EQ(Screen().At(25, f.column).ch, 'Y');
+      DispatchSysopKey(f.key);  // the legend is showing: it comes up again with the new mark
+      EXPECT_EQ(*f.flag, kOff);
+      EXPECT_EQ(Screen().At(25, f.column).ch, 'N');
+    }
   }
   DispatchSysopKey(kHome);
   EXPECT_EQ(Session.KeyHelpShown, 0);

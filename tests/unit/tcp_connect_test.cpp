@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "timed_read.h"
+
 namespace lintel {
 namespace {
 
@@ -98,7 +100,7 @@ TEST(TcpConnect, ConnectsToAListeningPort) {
     ASSERT_GE(peer, 0);
     ASSERT_EQ(write(fd, "hi", 2), 2);
     char got[2];
-    EXPECT_EQ(read(peer, got, 2), 2);
+    EXPECT_EQ(testing::ReadWithin(peer, got, 2), 2);
     EXPECT_EQ(std::string(got, 2), "hi");
     close(fd);
     close(peer);

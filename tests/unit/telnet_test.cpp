@@ -9,6 +9,7 @@
 #include "platform/fd_transport.h"
 #include "platform/telnet_codec.h"
 #include "platform/telnet_transport.h"
+#include "timed_read.h"
 
 namespace lintel {
 namespace {
@@ -152,15 +153,16 @@ TEST(TelnetTransport, SpeaksTelnetOverTheConnection) {
       door.Send("\xff"
                 "A"));
   char got[16];
-  ASSERT_EQ(read(fds[1], got, sizeof got), 9);
+  ASSERT_EQ(testing::ReadWithin(fds[1], got, sizeof got), 9);
   EXPECT_EQ(std::string(got, 9), TelnetOffer() +
                                      "\xff\xff"
                                      "A");
 
   std::string negotiation = "\xff\xfd\x01\xff\xfb\x03";
   ASSERT_EQ(write(fds[1], negotiation.data(), negotiation.size()), 6);
-  EXPECT_FALSE(door.ByteWaiting());             // only commands arrived
-  ASSERT_EQ(read(fds[1], got, sizeof got), 3);  // DO ECHO was an answer; WILL SGA is refused
+  EXPECT_FALSE(door.ByteWaiting());  // only commands arrived
+  ASSERT_EQ(testing::ReadWithin(fds[1], got, sizeof got),
+            3);  // DO ECHO was an answer; WILL SGA is refused
   EXPECT_EQ(std::string(got, 3), "\xff\xfe\x03");
   std::string typed = "y\xff\xff\r\0"s;
   ASSERT_EQ(write(fds[1], typed.data(), typed.size()), 5);
@@ -177,7 +179,7 @@ TEST(TelnetTransport, SpeaksTelnetOverTheConnection) {
   EXPECT_TRUE(door.CarrierPresent());
   door.SetDtr(false);
   EXPECT_FALSE(door.CarrierPresent());
-  EXPECT_EQ(read(fds[1], got, sizeof got), 0);
+  EXPECT_EQ(testing::ReadWithin(fds[1], got, sizeof got), 0);
   close(fds[0]);
   close(fds[1]);
 }

@@ -18,6 +18,7 @@
 #include "lintel/errors.h"
 #include "loopback_port.h"
 #include "platform/telnet_codec.h"
+#include "timed_read.h"
 
 namespace lintel {
 namespace {
@@ -38,7 +39,7 @@ class SerialLinkSetting : public ::testing::Test {
   }
   static std::string ReadPeer(int fd) {
     char got[64];
-    ssize_t count = read(fd, got, sizeof got);
+    ssize_t count = testing::ReadWithin(fd, got, sizeof got);
     return count > 0 ? std::string(got, static_cast<std::size_t>(count)) : "";
   }
 

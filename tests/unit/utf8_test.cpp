@@ -15,6 +15,7 @@
 #include "platform/utf8_codec.h"
 #include "platform/utf8_transport.h"
 #include "scoped_env.h"
+#include "timed_read.h"
 
 namespace lintel {
 namespace {
@@ -143,7 +144,7 @@ class Utf8Link : public ::testing::Test {
   }
   std::string CallerReceives() {
     char got[256];
-    ssize_t count = read(fds_[1], got, sizeof got);
+    ssize_t count = testing::ReadWithin(fds_[1], got, sizeof got);
     return count > 0 ? std::string(got, static_cast<std::size_t>(count)) : "";
   }
   // Everything the door can read now.

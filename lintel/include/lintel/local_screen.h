@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -71,7 +72,9 @@ class LocalScreen {
   std::uint8_t ConsoleAttribute() const { return consoleAttr_; }
 
  private:
-  Cell& CellAt(int row, int col) { return cells_[(row - 1) * kCols + (col - 1)]; }
+  Cell& CellAt(int row, int col) {
+    return cells_[static_cast<std::size_t>((row - 1) * kCols + (col - 1))];
+  }
   void MoveCursor(int row, int col);
   void Fill(int row, int fromCol, int toCol, std::uint8_t attr);
   void ScrollUp(int top, int bottom, std::uint8_t fill);

@@ -1,14 +1,13 @@
-// The example one-liner door run in-process on the test support: a DOOR.SYS caller on the fake
-// link, with the virtual clock and the scripted sysop's keyboard. The fixture and the first test
-// are the example that docs/framework.md shows door authors, word for word but for the include
-// of the support.
+// The one-liner door run in-process on the test support: a DOOR.SYS caller on the fake link,
+// with the virtual clock and the scripted sysop's keyboard. The fixture and the first test are
+// the example that docs/framework.md shows door authors.
 #include <gtest/gtest.h>
+#include <lintel/files.h>
+#include <lintel/session.h>
+#include <lintel/testing/fakes.h>
 
 #include <string>
 
-#include "fakes.h"
-#include "lintel/files.h"
-#include "lintel/session.h"
 #include "oneliner.h"
 
 class OnelinerDoorTest : public lintel::testing::FrameworkTest {

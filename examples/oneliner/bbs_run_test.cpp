@@ -1,23 +1,22 @@
-// The example one-liner door run as BBS software runs it: the built door in a scratch directory,
+// The one-liner door run as BBS software runs it: the built door in a scratch directory,
 // the caller on a socket, reading the wall in colour or as plain text, adding to it, two nodes
 // adding at once, hanging up while typing, typing what the input routine leaves out, and the
 // sysop's keys while the caller types; the caller's screen through libvterm, the wall file and
 // the drop file checked afterwards.
 #include <gtest/gtest.h>
+#include <lintel/clock.h>
+#include <lintel/testing/caller_screen.h>
+#include <lintel/testing/door_process.h>
+#include <lintel/testing/fakes.h>
 
 #include <chrono>
 #include <filesystem>
-#include <map>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "caller_screen.h"
-#include "door_process.h"
-#include "fakes.h"
-#include "lintel/clock.h"
-#include "xterm_keys.h"
 
 namespace lintel::testing {
 namespace {
@@ -27,7 +26,18 @@ namespace fs = std::filesystem;
 const std::string kAddPrompt = "Add a one-liner to the wall (Y/N)? ";
 const std::string kTextPrompt = "Your one-liner: ";
 const std::string kAdded = "Your one-liner is on the wall.";
-using xterm::kUp;
+const std::string kUp = "\x1bOA";  // the up arrow, as the sysop's xterm sends it
+
+// The sample DOOR.SYS (Joe Caller, 60 minutes, colour) with its lines ended by LF alone, so that
+// the door's CR LF shows that it was written back.
+std::string SampleDoorSys() {
+  std::ifstream in(fs::path(ONELINER_SAMPLE) / "DOOR.SYS", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string lines = text.str();
+  std::erase(lines, '\r');
+  return lines;
+}
 
 // A stored one-liner as the door writes it.
 std::string Stored(const std::string& date, const std::string& name, const std::string& text) {
@@ -48,7 +58,7 @@ class OnelinerEndToEnd : public ::testing::Test {
     std::string number = std::to_string(node);
     dir.Write("node" + number + ".cfg",
               "NODE" + number + "/DOOR.SYS\r\nTest BBS\r\nSam\r\nSysop\r\n");
-    dir.Write("node" + number + "/DOOR.SYS", ReadFixture("realworld/synchronet/DOOR.SYS"));
+    dir.Write("node" + number + "/DOOR.SYS", SampleDoorSys());
   }
 
   // Runs the door for a node's caller through the steps; every step must be reached and the
@@ -77,7 +87,7 @@ class OnelinerEndToEnd : public ::testing::Test {
     screen.Feed(outcome.callerReceived.substr(0, outcome.callerReceived.find("(\x1b")));
   }
 
-  // The fixture's lines end with LF alone; the door writes CR LF.
+  // The sample's lines end with LF alone here; the door writes CR LF.
   bool DropFileRewritten() const {
     return dir.Read("node1/DOOR.SYS").find("\r\n") != std::string::npos;
   }
@@ -122,7 +132,7 @@ TEST_F(OnelinerEndToEnd, ShowsTheLastFifteenOneLinersInColour) {
 // A caller without colour (DOOR.SYS line 20 "NG") gets the same rows as plain text: no escape
 // sequence at all, the columns kept by the blanks alone.
 TEST_F(OnelinerEndToEnd, APlainCallerGetsTheRowsWithoutEscapeSequences) {
-  std::string doorSys = ReadFixture("realworld/synchronet/DOOR.SYS");
+  std::string doorSys = SampleDoorSys();
   std::size_t graphics = doorSys.find("\nGR\n");
   ASSERT_NE(graphics, std::string::npos);
   dir.Write("node1/DOOR.SYS", doorSys.replace(graphics, 4, "\nNG\n"));

@@ -1,13 +1,13 @@
-// The example one-liner door's wall file: the stored line and its reading, the last lines of a
+// The one-liner door's wall file: the stored line and its reading, the last lines of a
 // wall fed in any pieces (a line still being written left out, broken and overlong lines passed
 // over), reading a wall file, and where the wall file is.
+#include "wall.h"
+
 #include <gtest/gtest.h>
+#include <lintel/testing/fakes.h>
 
 #include <string>
 #include <vector>
-
-#include "fakes.h"
-#include "wall.h"
 
 namespace oneliner {
 namespace {
