@@ -4,7 +4,12 @@
 // a renderer.
 #include "lintel/local_screen.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 
 namespace lintel {
 
@@ -21,7 +26,7 @@ constexpr int kMaxParamValue = 9999;
 constexpr std::uint8_t kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The numbers of a parameter text "12;;3": -1 stands for an empty (default) parameter.
-int ParamsInto(const std::string& text, int* out, int max) {
+int ParamsInto(std::string_view text, int* out, int max) {
   int count = 0;
   int value = -1;
   for (char c : text) {
@@ -42,13 +47,59 @@ int CountOf(int param) {
   return param <= 0 ? 1 : param;
 }
 
+// The bytes the console device acts on; every other byte is a glyph.
+bool ConsoleActsOn(std::uint8_t byte) {
+  return byte <= kEsc &&
+         (byte == kEsc || byte == 13 || byte == 10 || byte == 7 || byte == 8 || byte == 9);
+}
+
+// Where the run of glyphs that starts at `from` ends. Art is mostly glyphs: the bytes below 32,
+// among which the ones the device acts on are, are found sixteen at a time.
+std::size_t GlyphRunEnd(std::string_view bytes, std::size_t from) {
+  const std::size_t size = bytes.size();
+#if defined(__SSE2__)
+  const __m128i highestControl = _mm_set1_epi8(31);
+  while (from + 16 <= size) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + from));
+    // A byte is below 32 where the smaller of it and 31 is the byte itself.
+    auto controls = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(block, highestControl), block)));
+    for (; controls != 0; controls &= controls - 1) {
+      const std::size_t at = from + static_cast<std::size_t>(std::countr_zero(controls));
+      if (ConsoleActsOn(static_cast<std::uint8_t>(bytes[at]))) return at;
+    }
+    from += 16;
+  }
+#endif
+  while (from < size && !ConsoleActsOn(static_cast<std::uint8_t>(bytes[from]))) ++from;
+  return from;
+}
+
+// A sequence ESC "[", parameter bytes and a final byte that stands whole at `from`: where it
+// ends, or 0 when the bytes there are something else or stop before its final byte.
+std::size_t WholeSequenceEnd(std::string_view bytes, std::size_t from) {
+  if (from + 1 >= bytes.size() || bytes[from + 1] != '[') return 0;
+  for (std::size_t at = from + 2; at < bytes.size(); ++at) {
+    const auto byte = static_cast<std::uint8_t>(bytes[at]);
+    if (byte >= 0x40 && byte <= 0x7E) return at + 1;
+    if (byte < 0x20 || byte > 0x3F) return 0;
+  }
+  return 0;
+}
+
 }  // namespace
 
-LocalScreen::LocalScreen() = default;
+LocalScreen::LocalScreen() {
+  for (int row = 0; row < kRows; ++row) rowCells_[static_cast<std::size_t>(row)] = row * kCols;
+}
 
 Cell LocalScreen::At(int row, int col) const {
   if (row < 1 || row > kRows || col < 1 || col > kCols) return {};
-  return cells_[(row - 1) * kCols + (col - 1)];
+  return cells_[static_cast<std::size_t>(rowCells_[static_cast<std::size_t>(row - 1)] + col - 1)];
+}
+
+Cell& LocalScreen::CellAt(int row, int col) {
+  return cells_[static_cast<std::size_t>(rowCells_[static_cast<std::size_t>(row - 1)] + col - 1)];
 }
 
 std::string LocalScreen::RowText(int row) const {
@@ -77,26 +128,36 @@ void LocalScreen::MoveCursor(int row, int col) {
 }
 
 void LocalScreen::Fill(int row, int fromCol, int toCol, std::uint8_t attr) {
-  for (int col = fromCol; col <= toCol; ++col) CellAt(row, col) = Cell{' ', attr};
+  if (fromCol > toCol) return;
+  Cell* first = &CellAt(row, fromCol);
+  std::fill(first, first + (toCol - fromCol + 1), Cell{' ', attr});
 }
 
-// Moves rows top+1..bottom up by one and blanks the bottom row in `fill`.
+// Moves rows top+1..bottom up by one and blanks the bottom row in `fill`: the rows' places move,
+// and the top row's cells become the bottom row.
 void LocalScreen::ScrollUp(int top, int bottom, std::uint8_t fill) {
-  auto first = cells_.begin() + (top - 1) * kCols;
-  auto last = cells_.begin() + bottom * kCols;
-  std::copy(first + kCols, last, first);
+  auto first = rowCells_.begin() + (top - 1);
+  std::rotate(first, first + 1, rowCells_.begin() + bottom);
   Fill(bottom, 1, kCols, fill);
 }
 
-// Writes one cell at the cursor; a character in column 80 leaves the cursor there, and the next
-// one wraps to the following line first.
-void LocalScreen::PutAtCursor(std::uint8_t ch, std::uint8_t attr) {
-  if (wrapPending_) NextLine(attr);
-  CellAt(cursorRow_, cursorCol_) = Cell{ch, attr};
-  if (cursorCol_ < kCols)
-    ++cursorCol_;
-  else
-    wrapPending_ = true;
+// Writes the glyphs from the cursor on, a row's part at a time; a character in column 80 leaves
+// the cursor there, and the next one wraps to the following line first.
+void LocalScreen::PutGlyphs(std::string_view glyphs, std::uint8_t attr) {
+  while (!glyphs.empty()) {
+    if (wrapPending_) NextLine(attr);
+    const std::size_t room = static_cast<std::size_t>(kCols - cursorCol_ + 1);
+    const std::size_t count = std::min(room, glyphs.size());
+    Cell* cell = &CellAt(cursorRow_, cursorCol_);
+    for (std::size_t i = 0; i < count; ++i)
+      cell[i] = Cell{static_cast<std::uint8_t>(glyphs[i]), attr};
+    glyphs.remove_prefix(count);
+    cursorCol_ += static_cast<int>(count);
+    if (cursorCol_ > kCols) {
+      cursorCol_ = kCols;
+      wrapPending_ = true;
+    }
+  }
 }
 
 // Column 1 of the next row; at the bottom of the scroll window the window scrolls instead. Below
@@ -127,7 +188,7 @@ void LocalScreen::SetColour(int fg, int bg) {
 
 void LocalScreen::Print(std::string_view text) {
   if (text.empty()) return;
-  for (char c : text) PutAtCursor(static_cast<std::uint8_t>(c), writerAttr_);
+  PutGlyphs(text, writerAttr_);
   Touch();
 }
 
@@ -196,9 +257,28 @@ void LocalScreen::Teletype(std::uint8_t ch) {
   Touch();
 }
 
+// Runs of glyphs, and sequences that stand whole in the bytes, are taken in one step each; the
+// byte-by-byte parser takes the rest (a sequence split between writes among them), so the
+// screen is the same however the bytes are split.
 void LocalScreen::ConsoleWrite(std::string_view bytes) {
   if (bytes.empty()) return;
-  for (char c : bytes) ConsoleByte(static_cast<std::uint8_t>(c));
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    if (parse_ == ParseState::kText) {
+      if (const std::size_t end = GlyphRunEnd(bytes, at); end > at) {
+        PutGlyphs(bytes.substr(at, end - at), consoleAttr_);
+        at = end;
+        continue;
+      }
+      if (const std::size_t end = WholeSequenceEnd(bytes, at); end != 0) {
+        const std::string_view params = bytes.substr(at + 2, end - 1 - (at + 2));
+        ConsoleSequence(bytes[end - 1], params.substr(0, kMaxParams));
+        at = end;
+        continue;
+      }
+    }
+    ConsoleByte(static_cast<std::uint8_t>(bytes[at++]));
+  }
   Touch();
 }
 
@@ -214,12 +294,12 @@ void LocalScreen::ConsoleByte(std::uint8_t byte) {
         return;
       }
       // Not a sequence: the ESC shows as its glyph and the byte counts on its own.
-      PutAtCursor(kEsc, consoleAttr_);
+      PutGlyphs("\x1b", consoleAttr_);
       break;
     case ParseState::kCsi:
       if (byte >= 0x40 && byte <= 0x7E) {
         parse_ = ParseState::kText;
-        ConsoleSequence(static_cast<char>(byte));
+        ConsoleSequence(static_cast<char>(byte), params_);
         return;
       }
       if (byte >= 0x20 && byte <= 0x3F) {
@@ -252,7 +332,7 @@ void LocalScreen::ConsoleByte(std::uint8_t byte) {
       ConsoleTab();
       break;
     default:
-      PutAtCursor(byte, consoleAttr_);
+      PutGlyphs(std::string_view(reinterpret_cast<const char*>(&byte), 1), consoleAttr_);
   }
 }
 
@@ -271,14 +351,18 @@ void LocalScreen::ConsoleTab() {
   cursorCol_ = stop;
 }
 
-void LocalScreen::ConsoleSequence(char final) {
+void LocalScreen::ConsoleSequence(char final, std::string_view params) {
   // Private sequences (ESC [ = 7 h, ESC [ ? 25 l) and ones with intermediate bytes are ignored.
   bool privateOrIntermediate =
-      (!params_.empty() && params_[0] >= 0x3C) ||
-      std::any_of(params_.begin(), params_.end(), [](char c) { return c < 0x30; });
+      (!params.empty() && params[0] >= 0x3C) ||
+      std::any_of(params.begin(), params.end(), [](char c) { return c < 0x30; });
   if (privateOrIntermediate) return;
+  if (final == 'm') {
+    SelectGraphicRenditions(params);
+    return;
+  }
   int p[16];
-  int count = ParamsInto(params_, p, 16);
+  int count = ParamsInto(params, p, 16);
   switch (final) {
     case 'H':
     case 'f':
@@ -303,9 +387,6 @@ void LocalScreen::ConsoleSequence(char final) {
     case 'u':
       MoveCursor(savedRow_, savedCol_);
       break;
-    case 'm':
-      for (int i = 0; i < count; ++i) SelectGraphicRendition(p[i] < 0 ? 0 : p[i]);
-      break;
     case 'J':
       if (p[0] == 2) {
         for (int row = 1; row <= kRows; ++row) Fill(row, 1, kCols, consoleAttr_);
@@ -323,6 +404,23 @@ void LocalScreen::ConsoleSequence(char final) {
     default:
       break;
   }
+}
+
+// Each SGR parameter in turn (an empty one is 0), as many as a sequence keeps numbers of. Taken
+// straight from the text, since art selects a colour every few characters.
+void LocalScreen::SelectGraphicRenditions(std::string_view params) {
+  constexpr int kMaxCount = 16;
+  int count = 0;
+  int value = 0;
+  for (char c : params) {
+    if (c == ';') {
+      if (count++ < kMaxCount) SelectGraphicRendition(value);
+      value = 0;
+    } else if (c >= '0' && c <= '9') {
+      value = std::min(kMaxParamValue, value * 10 + (c - '0'));
+    }
+  }
+  if (count < kMaxCount) SelectGraphicRendition(value);
 }
 
 // One SGR parameter on the console attribute; unknown ones change nothing.
