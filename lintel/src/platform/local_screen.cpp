@@ -78,7 +78,7 @@ std::size_t GlyphRunEnd(std::string_view bytes, std::size_t from) {
 // A sequence ESC "[", parameter bytes and a final byte that stands whole at `from`: where it
 // ends, or 0 when the bytes there are something else or stop before its final byte.
 std::size_t WholeSequenceEnd(std::string_view bytes, std::size_t from) {
-  if (from + 1 >= bytes.size() || bytes[from + 1] != '[') return 0;
+  if (bytes[from] != kEsc || from + 1 >= bytes.size() || bytes[from + 1] != '[') return 0;
   for (std::size_t at = from + 2; at < bytes.size(); ++at) {
     const auto byte = static_cast<std::uint8_t>(bytes[at]);
     if (byte >= 0x40 && byte <= 0x7E) return at + 1;
