@@ -127,23 +127,23 @@ std::int64_t ForEachJoinedChunk(const Text& path, Take take) {
 }
 
 // Block mode: the lines joined without their line ends go to the caller as one stream with a
-// NUL after it, and through the local screen's console device, which carries out the art's
-// cursor movement. The file is read once, a chunk at a time, each chunk sent before the local
-// screen takes it: the caller's side of the link takes the chunk in while the local screen works
-// on it, so art of any size takes little memory and reaches the caller about as fast as the file
-// can be read.
+// NUL after it, then through the local screen's console device, which carries out the art's
+// cursor movement. The caller, who waits on the line, gets the art first; each side reads the
+// file a chunk at a time, so art of any size takes little memory and goes out about as fast as
+// the file can be read.
 void ShowBlock(const Text& path) {
-  const bool toCaller = Session.LocalMode == 0;
-  const bool toScreen = Session.ScreenOn == kOn;
-  const std::int64_t lines = ForEachJoinedChunk(path, [toCaller, toScreen](std::string_view piece) {
-    if (toCaller) SendToCaller(piece);
-    if (toScreen) Screen().ConsoleWrite(piece);
-  });
-  if (toCaller) SendToCaller(std::string_view("\0", 1));
-  if (toScreen) {
+  std::int64_t lines = 0;
+  if (Session.LocalMode == 0) {
+    lines = ForEachJoinedChunk(path, SendToCaller);
+    SendToCaller(std::string_view("\0", 1));
+  }
+  if (Session.ScreenOn == kOn) {
+    lines = ForEachJoinedChunk(path, [](std::string_view piece) { Screen().ConsoleWrite(piece); });
     Screen().ConsoleWrite(kLineEnd);
     PresentScreen();
   }
+  if (Session.LocalMode != 0 && Session.ScreenOn != kOn)
+    lines = ForEachJoinedChunk(path, [](std::string_view) {});
   // The row is meaningless past 23 (the next positioning clamps it); it is held at the
   // field's limit rather than overflow on a file of more lines than that.
   Session.CursorRow =
