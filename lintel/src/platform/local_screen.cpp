@@ -129,8 +129,15 @@ void LocalScreen::MoveCursor(int row, int col) {
 
 void LocalScreen::Fill(int row, int fromCol, int toCol, std::uint8_t attr) {
   if (fromCol > toCol) return;
-  Cell* first = &CellAt(row, fromCol);
-  std::fill(first, first + (toCol - fromCol + 1), Cell{' ', attr});
+  Cell* cell = &CellAt(row, fromCol);
+  std::size_t count = static_cast<std::size_t>(toCol - fromCol + 1);
+#if defined(__SSE2__)
+  // Eight cells a store: every scroll blanks a whole row.
+  const __m128i blanks = _mm_set1_epi16(static_cast<short>(' ' | attr << 8));
+  for (; count >= 8; count -= 8, cell += 8)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(cell), blanks);
+#endif
+  std::fill(cell, cell + count, Cell{' ', attr});
 }
 
 // Moves rows top+1..bottom up by one and blanks the bottom row in `fill`: the rows' places move,
@@ -149,8 +156,16 @@ void LocalScreen::PutGlyphs(std::string_view glyphs, std::uint8_t attr) {
     const std::size_t room = static_cast<std::size_t>(kCols - cursorCol_ + 1);
     const std::size_t count = std::min(room, glyphs.size());
     Cell* cell = &CellAt(cursorRow_, cursorCol_);
-    for (std::size_t i = 0; i < count; ++i)
-      cell[i] = Cell{static_cast<std::uint8_t>(glyphs[i]), attr};
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Eight glyphs a store, each byte paired with the attribute.
+    const __m128i attrs = _mm_set1_epi8(static_cast<char>(attr));
+    for (; i + 8 <= count; i += 8) {
+      const __m128i chars = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(glyphs.data() + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + i), _mm_unpacklo_epi8(chars, attrs));
+    }
+#endif
+    for (; i < count; ++i) cell[i] = Cell{static_cast<std::uint8_t>(glyphs[i]), attr};
     glyphs.remove_prefix(count);
     cursorCol_ += static_cast<int>(count);
     if (cursorCol_ > kCols) {
@@ -426,26 +441,54 @@ void LocalScreen::SelectGraphicRenditions(std::string_view params) {
 // One SGR parameter on the console attribute; unknown ones change nothing.
 void LocalScreen::SelectGraphicRendition(int param) {
   std::uint8_t attr = consoleAttr_;
-  if (param == 0) {
-    attr = kDefaultAttr;
-  } else if (param == 1) {
-    attr |= 0x08;
-  } else if (param == 22) {
-    attr &= ~0x08;
-  } else if (param == 5 || param == 6) {
-    attr |= 0x80;
-  } else if (param == 25) {
-    attr &= ~0x80;
-  } else if (param == 7) {
-    attr = static_cast<std::uint8_t>((attr & 0x88) | ((attr & 0x07) << 4) | ((attr >> 4) & 0x07));
-  } else if (param >= 30 && param <= 37) {
-    attr = static_cast<std::uint8_t>((attr & 0xF8) | kPcColour[param - 30]);
-  } else if (param == 39) {
-    attr = static_cast<std::uint8_t>((attr & 0xF8) | 0x07);
-  } else if (param >= 40 && param <= 47) {
-    attr = static_cast<std::uint8_t>((attr & 0x8F) | (kPcColour[param - 40] << 4));
-  } else if (param == 49) {
-    attr &= 0x8F;
+  switch (param) {
+    case 0:
+      attr = kDefaultAttr;
+      break;
+    case 1:
+      attr |= 0x08;
+      break;
+    case 22:
+      attr &= ~0x08;
+      break;
+    case 5:
+    case 6:
+      attr |= 0x80;
+      break;
+    case 25:
+      attr &= ~0x80;
+      break;
+    case 7:
+      attr = static_cast<std::uint8_t>((attr & 0x88) | ((attr & 0x07) << 4) | ((attr >> 4) & 0x07));
+      break;
+    case 30:
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+    case 35:
+    case 36:
+    case 37:
+      attr = static_cast<std::uint8_t>((attr & 0xF8) | kPcColour[param - 30]);
+      break;
+    case 39:
+      attr = static_cast<std::uint8_t>((attr & 0xF8) | 0x07);
+      break;
+    case 40:
+    case 41:
+    case 42:
+    case 43:
+    case 44:
+    case 45:
+    case 46:
+    case 47:
+      attr = static_cast<std::uint8_t>((attr & 0x8F) | (kPcColour[param - 40] << 4));
+      break;
+    case 49:
+      attr &= 0x8F;
+      break;
+    default:
+      break;
   }
   consoleAttr_ = attr;
 }
