@@ -81,6 +81,7 @@ class LocalScreen {
   void ConsoleLineFeed();
   void ConsoleTab();
   void ConsoleSequence(char final, std::string_view params);
+  std::size_t TakeColourSequence(std::string_view bytes, std::size_t from);
   void SelectGraphicRenditions(std::string_view params);
   void SelectGraphicRendition(int param);
   void Touch() { ++version_; }

@@ -285,6 +285,10 @@ void LocalScreen::ConsoleWrite(std::string_view bytes) {
         at = end;
         continue;
       }
+      if (const std::size_t end = TakeColourSequence(bytes, at); end != 0) {
+        at = end;
+        continue;
+      }
       if (const std::size_t end = WholeSequenceEnd(bytes, at); end != 0) {
         const std::string_view params = bytes.substr(at + 2, end - 1 - (at + 2));
         ConsoleSequence(bytes[end - 1], params.substr(0, kMaxParams));
@@ -436,6 +440,36 @@ void LocalScreen::SelectGraphicRenditions(std::string_view params) {
     }
   }
   if (count < kMaxCount) SelectGraphicRendition(value);
+}
+
+// Art selects a colour every few characters: a colour sequence that stands whole at `from`, ESC
+// "[", numbers and ";" only, and "m", is carried out as its bytes are read, as
+// SelectGraphicRenditions would. Where it ends, or 0 with the colour as it was when the bytes
+// there turn out to be anything else.
+std::size_t LocalScreen::TakeColourSequence(std::string_view bytes, std::size_t from) {
+  constexpr int kMaxCount = 16;
+  const std::size_t size = bytes.size();
+  if (from + 2 >= size || bytes[from] != static_cast<char>(kEsc) || bytes[from + 1] != '[')
+    return 0;
+  const std::size_t paramsEnd = std::min(size, from + 2 + kMaxParams + 1);
+  const std::uint8_t before = consoleAttr_;
+  int count = 0;
+  int value = 0;
+  for (std::size_t at = from + 2; at < paramsEnd; ++at) {
+    const char c = bytes[at];
+    if (c >= '0' && c <= '9') {
+      value = std::min(kMaxParamValue, value * 10 + (c - '0'));
+    } else if (c == ';') {
+      if (count++ < kMaxCount) SelectGraphicRendition(value);
+      value = 0;
+    } else {
+      if (c != 'm' || at - (from + 2) > kMaxParams) break;
+      if (count < kMaxCount) SelectGraphicRendition(value);
+      return at + 1;
+    }
+  }
+  consoleAttr_ = before;
+  return 0;
 }
 
 // One SGR parameter on the console attribute; unknown ones change nothing.
