@@ -246,9 +246,20 @@ TEST(LocalScreenConsoleTest, Table) {
       {"the scrolled-in row takes the console colour",
        Console({"\x1b[44m\x1b[23;1H\n"}),
        {},
-       {{23, 1, ' ', 0x17}, {22, 1, ' ', 0x07}},
+       {{23, 1, ' ', 0x17}, {23, 43, ' ', 0x17}, {23, 80, ' ', 0x17}, {22, 1, ' ', 0x07}},
        23,
        1},
+      {"every glyph of a long run takes the console colour",
+       Console({"\x1b[1;33;44m\x1b[1;70H" + std::string(19, '\xdb') + "\x1b[0mz"}),
+       {{2, std::string(8, '\xdb') + "z"}},
+       {{1, 70, 0xdb, 0x1E},
+        {1, 77, 0xdb, 0x1E},
+        {1, 80, 0xdb, 0x1E},
+        {2, 1, 0xdb, 0x1E},
+        {2, 8, 0xdb, 0x1E},
+        {2, 9, 'z', 0x07}},
+       2,
+       10},
   };
   for (const Case& c : cases) Check(c);
 }
