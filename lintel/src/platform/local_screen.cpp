@@ -9,6 +9,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 namespace lintel {
@@ -24,6 +25,31 @@ constexpr int kMaxParamValue = 9999;
 
 // ANSI colour order (black red green yellow blue magenta cyan white) to PC order.
 constexpr std::uint8_t kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// What each SGR parameter below 50 does to the attribute: the bits it keeps, then the bits it
+// sets (bold, blink, the foreground and background colours, their defaults, and 0 the whole
+// attribute); the rest change nothing. Reverse video (7) swaps the colours instead.
+struct AttributeChange {
+  std::uint8_t keep = 0xFF;
+  std::uint8_t set = 0;
+};
+constexpr int kSgrCount = 50;
+constexpr int kReverse = 7;
+constexpr std::array<AttributeChange, kSgrCount> kSgrChanges = [] {
+  std::array<AttributeChange, kSgrCount> changes{};
+  changes[0] = {0x00, kDefaultAttr};
+  changes[1] = {0xFF, 0x08};
+  changes[22] = {0xF7, 0x00};
+  changes[5] = changes[6] = {0xFF, 0x80};
+  changes[25] = {0x7F, 0x00};
+  for (std::size_t c = 0; c < 8; ++c) {
+    changes[30 + c] = {0xF8, kPcColour[c]};
+    changes[40 + c] = {0x8F, static_cast<std::uint8_t>(kPcColour[c] << 4)};
+  }
+  changes[39] = {0xF8, 0x07};
+  changes[49] = {0x8F, 0x00};
+  return changes;
+}();
 
 // The numbers of a parameter text "12;;3": -1 stands for an empty (default) parameter.
 int ParamsInto(std::string_view text, int* out, int max) {
@@ -474,57 +500,14 @@ std::size_t LocalScreen::TakeColourSequence(std::string_view bytes, std::size_t 
 
 // One SGR parameter on the console attribute; unknown ones change nothing.
 void LocalScreen::SelectGraphicRendition(int param) {
-  std::uint8_t attr = consoleAttr_;
-  switch (param) {
-    case 0:
-      attr = kDefaultAttr;
-      break;
-    case 1:
-      attr |= 0x08;
-      break;
-    case 22:
-      attr &= ~0x08;
-      break;
-    case 5:
-    case 6:
-      attr |= 0x80;
-      break;
-    case 25:
-      attr &= ~0x80;
-      break;
-    case 7:
-      attr = static_cast<std::uint8_t>((attr & 0x88) | ((attr & 0x07) << 4) | ((attr >> 4) & 0x07));
-      break;
-    case 30:
-    case 31:
-    case 32:
-    case 33:
-    case 34:
-    case 35:
-    case 36:
-    case 37:
-      attr = static_cast<std::uint8_t>((attr & 0xF8) | kPcColour[param - 30]);
-      break;
-    case 39:
-      attr = static_cast<std::uint8_t>((attr & 0xF8) | 0x07);
-      break;
-    case 40:
-    case 41:
-    case 42:
-    case 43:
-    case 44:
-    case 45:
-    case 46:
-    case 47:
-      attr = static_cast<std::uint8_t>((attr & 0x8F) | (kPcColour[param - 40] << 4));
-      break;
-    case 49:
-      attr &= 0x8F;
-      break;
-    default:
-      break;
-  }
-  consoleAttr_ = attr;
+  const std::uint8_t attr = consoleAttr_;
+  if (param == kReverse)
+    consoleAttr_ =
+        static_cast<std::uint8_t>((attr & 0x88) | ((attr & 0x07) << 4) | ((attr >> 4) & 0x07));
+  else if (param >= 0 && param < kSgrCount)
+    consoleAttr_ =
+        static_cast<std::uint8_t>((attr & kSgrChanges[static_cast<std::size_t>(param)].keep) |
+                                  kSgrChanges[static_cast<std::size_t>(param)].set);
 }
 
 }  // namespace lintel
