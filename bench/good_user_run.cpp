@@ -1,8 +1,9 @@
 // Benchmark of the door's whole good-user run: the built shunner started as BBS software starts
 // it (fork and exec, the caller on a socket, no sysop console) against /bin/true started the same
-// way, with the median time ratio and the peak resident memory; then a list of a million names,
-// and a list of one line of 1 GiB, each against one plain read of that list (cat) run after run,
-// with the median and range of the times and of their ratio, and the door's peak memory.
+// way, with the median and range of the times and of their ratio and the peak resident memory;
+// then a list of a million names, and a list of one line of 1 GiB, each against one plain read
+// of that list (cat) run after run, with the median and range of the times and of their ratio,
+// and the door's peak memory.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -84,9 +85,9 @@ void ShortListRuns(const std::string& door, int runs) {
     peakKb = std::max(peakKb, d.maxRssKb);
   }
   std::printf("good-user run, 1,000 names, %d runs:\n", runs);
-  std::printf("  shunner   median %8.1f us\n", bench::Median(doorTimes) * 1e6);
-  std::printf("  /bin/true median %8.1f us\n", bench::Median(trueTimes) * 1e6);
-  std::printf("  median ratio shunner / true: %.2f (goal: 2 or less)\n", bench::Median(ratios));
+  bench::PrintSpread("shunner", doorTimes, 1e6, "us");
+  bench::PrintSpread("/bin/true", trueTimes, 1e6, "us");
+  bench::PrintSpread("ratio shunner / true", ratios, 1, "  (goal: 1.5 or less)");
   std::printf("  peak resident memory of shunner: %ld KB (goal: under 4096 KB)\n", peakKb);
 }
 

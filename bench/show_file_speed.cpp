@@ -1,10 +1,12 @@
 // Benchmark of ShowFile's block mode: Shunner in mode "C" shows a listed caller a 4 MB ANSI file
 // (a cursor-movement code on its first line, so it goes whole as one block) on a socket, against
 // cat of the same file into the same kind of socket, both read by the same reader, run after run.
-// The time from the program's start to the last byte of the file; and the time the 4 MB add to
-// it, the median time for a file of one line taken off, which leaves out each program's start-up
-// and the door's own work before the file; the median and range of the times and of the speed
-// ratio, against the goal of at least 0.9 of cat's speed.
+// The time from the program's start to the last byte of the file (the delivery), and to the
+// press-Enter prompt that follows it once the local screen has shown the file too (the whole
+// ShowFile), each against cat's time to the end of the file; and the time the 4 MB add to the
+// delivery, the median time for a file of one line taken off, which leaves out each program's
+// start-up and the door's own work before the file; the median and range of the times and of the
+// speed ratios, against the goal of at least 0.9 of cat's speed.
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
@@ -21,7 +23,8 @@ using Clock = std::chrono::steady_clock;
 constexpr std::size_t kFileBytes = 4'000'000;
 
 struct Delivery {
-  double seconds = 0;  // from the fork to the last byte of the file
+  double seconds = 0;        // from the fork to the last byte of the file
+  double promptSeconds = 0;  // from the fork to the prompt's last byte; cat has none: its end
   std::size_t bytes = 0;
 };
 
@@ -35,8 +38,10 @@ Delivery Deliver(const bench::fs::path& dir, const std::vector<std::string>& arg
   Delivery delivery;
   delivery.bytes = caller.ReadBlock();
   delivery.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  delivery.promptSeconds = delivery.seconds;
   if (on == bench::CallerOn::kDescriptor3) {  // the door then waits at the press-Enter prompt
     caller.WaitFor(bench::kPressEnterEnd);
+    delivery.promptSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     caller.Type("\r");
   }
   bench::Reap(child);
@@ -63,8 +68,8 @@ struct Times {
     cat.push_back(catSeconds);
     speedRatios.push_back(catSeconds / doorSeconds);
   }
-  void Print(const char* goal) const {
-    bench::PrintSpread("shunner", door, 1e3, "ms");
+  void Print(const char* goal, const char* doorLabel = "shunner") const {
+    bench::PrintSpread(doorLabel, door, 1e3, "ms");
     bench::PrintSpread("cat show.txt", cat, 1e3, "ms");
     bench::PrintSpread("speed shunner / cat", speedRatios, 1, goal);
   }
@@ -75,12 +80,13 @@ void MeasureShowFile(const std::string& door, int runs) {
   const bench::fs::path bigDir = bench::MakeShowFileSession(art);
   const bench::fs::path oneLineDir = bench::MakeShowFileSession(bench::AnsiArt(1));
   const bench::RemovedAtEnd removeBig(bigDir), removeOneLine(oneLineDir);
-  Times whole, oneLine;
+  Times whole, toPrompt, oneLine;
   Pair big;
   for (int run = 0; run < runs; ++run) {
     big = DeliverBoth(bigDir, door);
     const Pair small = DeliverBoth(oneLineDir, door);
     whole.Add(big.door.seconds, big.cat.seconds);
+    toPrompt.Add(big.door.promptSeconds, big.cat.seconds);
     oneLine.Add(small.door.seconds, small.cat.seconds);
   }
   // Against the median of the one-line runs: a start-up slowed by the shared machine in one run
@@ -95,7 +101,9 @@ void MeasureShowFile(const std::string& door, int runs) {
       "ANSI file of %.1f MB as one block, %d runs, from the start of the program to the last"
       "\nbyte of the file:\n",
       megabytes, runs);
-  whole.Print("");
+  whole.Print("(goal: 0.9 or more)");
+  std::printf("the whole ShowFile, from the start of the program to the press-Enter prompt:\n");
+  toPrompt.Print("(goal: 0.9 or more)", "shunner to the prompt");
   std::printf("the time the %.1f MB add (the median time for a file of one line taken off):\n",
               megabytes);
   added.Print("(goal: 0.9 or more)");

@@ -23,10 +23,11 @@ constexpr std::size_t kChunkBytes = 64 * 1024;
   throw std::runtime_error(what + ": " + std::strerror(errno));
 }
 
-// A DOOR.SYS for a remote caller with 60 minutes left.
+// A DOOR.SYS for a remote caller with 60 minutes left and the sysop's screen display on (line
+// 6), as BBS software writes it: the door keeps its local screen as in a real run.
 std::string DoorSys(const std::string& caller) {
   std::string text;
-  const char* lines[] = {"COM1:", "38400", "8", "1", "38400", "N", "N", "N", "N"};
+  const char* lines[] = {"COM1:", "38400", "8", "1", "38400", "Y", "N", "N", "N"};
   for (const char* line : lines) text += std::string(line) + "\r\n";
   text += caller + "\r\n";
   for (int i = 11; i <= 52; ++i)

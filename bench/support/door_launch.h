@@ -44,8 +44,8 @@ class RemovedAtEnd {
   fs::path dir_;
 };
 
-// A scratch directory holding door.cfg, a DOOR.SYS for `caller` (60 minutes left) and the door's
-// sysop.cfg with `settings`.
+// A scratch directory holding door.cfg, a DOOR.SYS for `caller` (60 minutes left, the sysop's
+// screen display on) and the door's sysop.cfg with `settings`.
 fs::path MakeSessionDir(const std::string& caller, const std::string& settings);
 
 // A session in which Shunner shows the caller a file (its mode "C"): the caller is on

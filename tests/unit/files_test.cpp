@@ -631,6 +631,36 @@ ino_t InodeOf(const fs::path& path) {
   return st.st_ino;
 }
 
+// A drop file written back as it was read: the same bytes are written over themselves, so the
+// file shows as written, keeps its inode and never holds anything else; no new file is made.
+TEST_F(ReplaceFileTest, AFileThatHoldsTheNewContentsIsWrittenOverInPlace) {
+  const struct {
+    const char* name;
+    std::string old, contents;
+    bool inPlace;
+  } cases[] = {
+      {"the same bytes", "COM1:\r\n38400\r\n", "COM1:\r\n38400\r\n", true},
+      {"the same size, one byte apart", "COM1:\r\n38400\r\n", "COM2:\r\n38400\r\n", false},
+      {"a longer file starting with them", "COM1:\r\n38400\r\n", "COM1:\r\n", false},
+      {"both empty", "", "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.Write("door.sys", c.old);
+    const fs::path file = dir.path() / "door.sys";
+    const timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), longAgo, 0), 0);
+    const ino_t before = InodeOf(file);
+    ReplaceFile("DOOR.SYS", c.contents);
+    EXPECT_EQ(dir.Read("door.sys"), c.contents);
+    EXPECT_EQ(InodeOf(file) == before, c.inPlace);
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_GT(st.st_mtim.tv_sec, longAgo[1].tv_sec);
+    EXPECT_EQ(EntriesOf(dir.path()), (std::vector<std::string>{"door.sys"}));
+  }
+}
+
 // A node directory that takes no new file from anyone but its owner (nor from "nobody", when
 // the tests run as root), holding a drop file that everyone may write.
 class ReadOnlyNodeTest : public ReplaceFileTest {

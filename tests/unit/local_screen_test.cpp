@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,12 @@ TEST(LocalScreenConsoleTest, Table) {
        2},
       {"0 inside a list", Console({"\x1b[0;30;47mA"}), {}, {{1, 1, 'A', 0x70}}, 1, 2},
       {"7 reverses", Console({"\x1b[7mA"}), {}, {{1, 1, 'A', 0x70}}, 1, 2},
+      {"22, 25, 39 and 49 take back bold, blink and each colour",
+       Console({"\x1b[1;5;31;44mA\x1b[22;25;39;49mB\x1b[1;5;31;44m\x1b[49;22mC"}),
+       {},
+       {{1, 1, 'A', 0x9C}, {1, 2, 'B', 0x07}, {1, 3, 'C', 0x84}},
+       1,
+       4},
       {"unknown attributes ignored",
        Console({"\x1b[32m\x1b[4;38;99mA"}),
        {},
@@ -204,6 +211,12 @@ TEST(LocalScreenConsoleTest, Table) {
        1,
        3},
       {"a control byte abandons a sequence", Console({"ab\x1b[3\rZ"}), {{1, "Zb"}}, {}, 1, 2},
+      {"[ after another control byte than ESC is text",
+       Console({"abcde\r[1mX"}),
+       {{1, "[1mXe"}},
+       {{1, 1, '[', 0x07}},
+       1,
+       5},
       {"overlong parameters saturate",
        Console({"\x1b[" + std::string(100, '9') + ";1H"}),
        {},
@@ -239,9 +252,20 @@ TEST(LocalScreenConsoleTest, Table) {
       {"the scrolled-in row takes the console colour",
        Console({"\x1b[44m\x1b[23;1H\n"}),
        {},
-       {{23, 1, ' ', 0x17}, {22, 1, ' ', 0x07}},
+       {{23, 1, ' ', 0x17}, {23, 43, ' ', 0x17}, {23, 80, ' ', 0x17}, {22, 1, ' ', 0x07}},
        23,
        1},
+      {"every glyph of a long run takes the console colour",
+       Console({"\x1b[1;33;44m\x1b[1;70H" + std::string(19, '\xdb') + "\x1b[0mz"}),
+       {{2, std::string(8, '\xdb') + "z"}},
+       {{1, 70, 0xdb, 0x1E},
+        {1, 77, 0xdb, 0x1E},
+        {1, 80, 0xdb, 0x1E},
+        {2, 1, 0xdb, 0x1E},
+        {2, 8, 0xdb, 0x1E},
+        {2, 9, 'z', 0x07}},
+       2,
+       10},
   };
   for (const Case& c : cases) Check(c);
 }
@@ -256,6 +280,84 @@ TEST(LocalScreenConsoleTest, KeepsItsColourAndParseStateApartFromTheWriter) {
   EXPECT_EQ(screen.At(1, 2).attr, 0x0A);
   EXPECT_EQ(screen.ConsoleAttribute(), 0x0A);
   EXPECT_EQ(screen.WriterAttribute(), 0x14);
+}
+
+// Art as the door shows it in block mode, with every kind of byte the device knows and some it
+// does not, in a fixed pseudo-random order: one write of all of it leaves the same screen, cursor,
+// colour and bells as the bytes written one at a time, which go through the parser byte by byte
+// (as a sequence split between writes does), and as the bytes in pieces of every length up to 40.
+TEST(LocalScreenConsoleTest, OneWriteAndAByteAtATimeLeaveTheSameScreen) {
+  const std::vector<std::string> pieces = {"\x1b[",
+                                           "\x1b",
+                                           "[",
+                                           ";",
+                                           "m",
+                                           "A",
+                                           "B",
+                                           "C",
+                                           "D",
+                                           "H",
+                                           "f",
+                                           "s",
+                                           "u",
+                                           "J",
+                                           "K",
+                                           "2",
+                                           "1",
+                                           "3",
+                                           "0",
+                                           "9",
+                                           "\r",
+                                           "\n",
+                                           "\b",
+                                           "\t",
+                                           "\a",
+                                           "?",
+                                           "=",
+                                           "\x01",
+                                           "\xb0",
+                                           "\xdb",
+                                           "\x7f",
+                                           " ",
+                                           "25",
+                                           "22",
+                                           "39",
+                                           "49",
+                                           "\xff",
+                                           "1;33",
+                                           "5;44",
+                                           "7",
+                                           "\x1b[s",
+                                           "\x1b[u",
+                                           std::string(40, '4')};
+  std::mt19937 random(15);
+  std::string art;
+  for (int i = 0; i < 20000; ++i) {
+    if (random() % 3 == 0)
+      art += std::string(random() % 120, "ab\xb0\xdb"[random() % 4]);
+    else
+      art += pieces[random() % pieces.size()];
+  }
+  auto screenAfter = [&art](std::size_t pieceLength) {
+    LocalScreen screen;
+    screen.SetScrollWindow(1, 23);
+    for (std::size_t at = 0; at < art.size(); at += pieceLength)
+      screen.ConsoleWrite(std::string_view(art).substr(at, pieceLength));
+    screen.ConsoleWrite("\x1b[uQ\x1b[m");  // the saved cursor and the colour, shown
+    return screen;
+  };
+  const LocalScreen whole = screenAfter(art.size());
+  for (std::size_t pieceLength = 1; pieceLength <= 40; ++pieceLength) {
+    SCOPED_TRACE(pieceLength);
+    const LocalScreen inPieces = screenAfter(pieceLength);
+    for (int row = 1; row <= LocalScreen::kRows; ++row)
+      for (int col = 1; col <= LocalScreen::kCols; ++col)
+        ASSERT_EQ(inPieces.At(row, col), whole.At(row, col)) << "cell " << row << "," << col;
+    EXPECT_EQ(inPieces.CursorRow(), whole.CursorRow());
+    EXPECT_EQ(inPieces.CursorCol(), whole.CursorCol());
+    EXPECT_EQ(inPieces.ConsoleAttribute(), whole.ConsoleAttribute());
+    EXPECT_EQ(inPieces.BellCount(), whole.BellCount());
+  }
 }
 
 TEST(LocalScreenConsoleTest, BelRingsTheLocalBell) {

@@ -116,7 +116,8 @@ std::string ReadWholeFile(std::string_view dosPath);
 // Replaces a file's contents: written to a temporary file in the same directory and renamed
 // over the original, which keeps its permissions. A file the door may not write is "Permission
 // denied" (70), as writing it in place would be. When the directory takes no new file, the file
-// is rewritten in place in one write instead. On a failure the old file stays as it was.
+// is rewritten in place in one write instead, and so is a file that holds the new contents
+// already (the same bytes written over themselves). On a failure the old file stays as it was.
 // Temporary files that an earlier run killed in the middle of a rewrite left beside the file are
 // removed first.
 void ReplaceFile(std::string_view dosPath, std::string_view contents);

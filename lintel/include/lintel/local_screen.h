@@ -72,22 +72,24 @@ class LocalScreen {
   std::uint8_t ConsoleAttribute() const { return consoleAttr_; }
 
  private:
-  Cell& CellAt(int row, int col) {
-    return cells_[static_cast<std::size_t>((row - 1) * kCols + (col - 1))];
-  }
+  Cell& CellAt(int row, int col);
   void MoveCursor(int row, int col);
   void Fill(int row, int fromCol, int toCol, std::uint8_t attr);
   void ScrollUp(int top, int bottom, std::uint8_t fill);
-  void PutAtCursor(std::uint8_t ch, std::uint8_t attr);
+  void PutGlyphs(std::string_view glyphs, std::uint8_t attr);
   void NextLine(std::uint8_t fill);
   void ConsoleByte(std::uint8_t byte);
   void ConsoleLineFeed();
   void ConsoleTab();
-  void ConsoleSequence(char final);
+  void ConsoleSequence(char final, std::string_view params);
+  std::size_t TakeColourSequence(std::string_view bytes, std::size_t from);
+  void SelectGraphicRenditions(std::string_view params);
   void SelectGraphicRendition(int param);
   void Touch() { ++version_; }
 
   std::array<Cell, kRows * kCols> cells_{};
+  // Where each row's cells begin in cells_: scrolling moves these, not the cells.
+  std::array<int, kRows> rowCells_{};
   int cursorRow_ = 1;
   int cursorCol_ = 1;
   // A character was written in column 80: the next one wraps first (as the program's PRINT does).

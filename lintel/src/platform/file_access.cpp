@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "lintel/errors.h"
 
@@ -105,12 +105,13 @@ int OpenTextFile(const std::string& path, off_t& textEnd) {
 
 std::string ReadToEnd(int fd, const std::string& path) {
   std::string contents;
-  std::vector<char> chunk(kReadChunk);
+  // Uninitialised: a small file touches only the memory it is read into.
+  std::unique_ptr<char[]> chunk(new char[kReadChunk]);
   for (;;) {
-    ssize_t n = read(fd, chunk.data(), chunk.size());
+    ssize_t n = read(fd, chunk.get(), kReadChunk);
     if (n == 0) return contents;
     if (n < 0 && errno != EINTR) RaiseErrno(errno, "cannot read", path);
-    if (n > 0) contents.append(chunk.data(), static_cast<std::size_t>(n));
+    if (n > 0) contents.append(chunk.get(), static_cast<std::size_t>(n));
   }
 }
 

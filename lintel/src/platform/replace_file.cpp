@@ -1,7 +1,8 @@
 // The safe replace of the file layer: the new contents go to a temporary file beside the
 // original, named for the writing process, and are renamed over it; a directory that takes no
-// new file gets the file rewritten in place instead; temporary files whose writer was killed
-// before it could rename them are removed.
+// new file gets the file rewritten in place instead, and so does a file that holds the new
+// contents already; temporary files whose writer was killed before it could rename them are
+// removed.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -209,6 +210,22 @@ void RewriteInPlace(const std::string& target, std::string_view contents) {
   if (fd.Close() != 0) RaiseErrno(errno, "cannot close", target);
 }
 
+// A file that holds exactly the new contents already is written over with them where it is, so
+// that it shows as rewritten (its times), which no reader can catch half done: the bytes never
+// change. A new file and the rename over the old one cost more than the door's whole start-up on
+// a common file system, and a drop file written back for a caller who changed nothing is the
+// same file. False, with nothing done, when the file holds anything else.
+bool RewriteUnchanged(const std::string& target, std::string_view contents) {
+  struct stat st;
+  if (stat(target.c_str(), &st) != 0 || static_cast<std::size_t>(st.st_size) != contents.size())
+    return false;
+  Descriptor fd(OpenRegularFile(target, O_RDWR));
+  if (ReadToEnd(fd.get(), target) != contents) return false;
+  if (!WriteFromStart(fd.get(), contents)) RaiseErrno(errno, "cannot rewrite", target);
+  if (fd.Close() != 0) RaiseErrno(errno, "cannot close", target);
+  return true;
+}
+
 }  // namespace
 
 void ReplaceFile(std::string_view dosPath, std::string_view contents) {
@@ -216,6 +233,7 @@ void ReplaceFile(std::string_view dosPath, std::string_view contents) {
   bool exists = ExistsWritable(path);
   std::string target = FollowLinks(path);
   RemoveLeftovers(target);
+  if (exists && RewriteUnchanged(target, contents)) return;
   if (!ReplaceThroughTempFile(target, contents, exists)) RewriteInPlace(target, contents);
 }
 
