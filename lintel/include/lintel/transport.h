@@ -51,10 +51,18 @@ void UseTransportFactory(TransportFactory factory);
 // COM1-COM4. Raises a run-time failure for a port below 1.
 std::string SerialDeviceOf(Int16 comPort);
 
-// Whether an inherited descriptor can carry a caller: an open socket or terminal.
-bool IsCallerDescriptor(int fd);
+// What an inherited descriptor is to the door: a socket or a terminal, either of which can carry
+// a caller; the sysop's terminal (IsSysopTerminal), which never does; or anything else (not open,
+// a pipe, a file).
+enum class CallerDescriptor { kSocket, kTerminal, kSysopTerminal, kNone };
+CallerDescriptor KindOfDescriptor(int fd);
 
-// Whether LINTEL_LINK puts the caller on the door's standard input and output.
+// The door's standard input, output and error: a link on any of them (stdio, fd:N, telnet:N)
+// puts the caller on the door's standard input and output.
+inline constexpr int kLastStandardDescriptor = 2;
+
+// Whether LINTEL_LINK (or the drop file's link) puts the caller on the door's standard input and
+// output.
 bool LinkUsesStdio();
 
 }  // namespace lintel
