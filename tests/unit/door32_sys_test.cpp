@@ -154,17 +154,6 @@ TEST_F(Door32SysTest, AFileEndingBeforeTheHandleIsInputPastEndAtLocation32) {
 // descriptor of its own.
 enum class Handle { kSocket, kTerminal, kPipe, kClosed, kMinusOne, kSysopConsole };
 
-// A keyboard that reads a terminal and has no keys.
-class TerminalKeyboard final : public Keyboard {
- public:
-  explicit TerminalKeyboard(int fd) : fd_(fd) {}
-  std::optional<std::uint16_t> ReadKey() override { return std::nullopt; }
-  int PollFd() const override { return fd_; }
-
- private:
-  int fd_;
-};
-
 class Descriptors {
  public:
   explicit Descriptors(Handle kind, int standard = -1) {
@@ -196,7 +185,7 @@ class Descriptors {
         fds_[1] = slave ? open(slave, O_RDWR | O_NOCTTY) : -1;
         number_ = slave ? open(slave, O_RDWR | O_NOCTTY) : -1;
         Pair(fds_[1] >= 0 && number_ >= 0);
-        UseConsole(nullptr, std::make_unique<TerminalKeyboard>(fds_[1]));
+        UseConsole(nullptr, std::make_unique<SilentKeyboard>(fds_[1]));
         sysopConsole_ = true;
         break;
       }
