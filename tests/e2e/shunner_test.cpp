@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -20,6 +21,7 @@
 #include "caller_screen.h"
 #include "fakes.h"
 #include "lintel/clock.h"
+#include "lintel/serial_link.h"
 #include "loopback_port.h"
 #include "shunner_process.h"
 #include "terminal_settings.h"
@@ -372,6 +374,34 @@ TEST_F(ShunnerEndToEnd, AnInterruptFromOutsideEndsTheSessionWithTheDropFileWritt
   EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
   EXPECT_EQ(outcome.callerReceived.find(kFakeError), std::string::npos);
   ExpectDoorSysRewritten(dir.Read("DOOR.SYS"), "Joe Caller");
+}
+
+// Hang-up signals at the two ends of the program, from a Shunner that sends them to itself, with a
+// caller who is not on the list: one that comes before main (BBS software that hangs up the moment
+// it started the door) counts as the caller gone, so the session ends at once with the drop file
+// written back, before the list is looked at; one that comes while the program exits, after the
+// session ended (BBS software that hangs up once the door has closed the connection), changes
+// nothing: the caller was logged and the exit status is the session's own.
+TEST_F(ShunnerEndToEnd, HangUpSignalsBeforeMainAndWhileTheProgramExits) {
+  for (const std::string at : {"start", "exit"}) {
+    for (int signal : kHangUpSignals) {
+      SCOPED_TRACE(at + " " + strsignal(signal));
+      WriteSession("Joe Caller", "S,0\r\n", "Someone Else\r\n");
+      dir.Write("shunner.log", "");
+      ShunnerProcess run;
+      run.program = SIGNALLED_SHUNNER_PATH;
+      run.args = {"door.cfg"};
+      run.env = {{"LINTEL_TEST_SIGNAL", std::to_string(signal)}, {"LINTEL_TEST_SIGNAL_AT", at}};
+      DoorOutcome outcome = RunProcess(run);
+
+      EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
+      EXPECT_EQ(dir.Read("shunner.log").find("He's a good user!") != std::string::npos,
+                at == "exit");
+      EXPECT_EQ(outcome.filesWritten["DOOR.SYS"], 1);
+      ExpectDoorSysRewritten(dir.Read("DOOR.SYS"), "Joe Caller");
+      EXPECT_FALSE(Exists("LINTEL.ERR"));
+    }
+  }
 }
 
 struct ModeCase {

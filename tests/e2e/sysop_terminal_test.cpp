@@ -166,5 +166,31 @@ TEST_F(SysopTerminalEndToEnd, F8EndsTheCallWithTheFarewell) {
   EXPECT_TRUE(outcome.callerSawEnd);
 }
 
+// A DOOR32.SYS whose line 2 names the descriptor the door opened for the sysop's console (4,
+// after the standard three and the caller's socket on 3): BBS software writes the number of a
+// descriptor of its own that the door never got, and the console took that number. The sysop's
+// terminal is never taken for the caller's link: beside comm type 2 the door stops with error 68
+// at 32 and says why on the sysop's screen, and nothing reaches the caller's socket.
+TEST_F(SysopTerminalEndToEnd, ALine2DescriptorOnTheSysopsConsoleIsNeverTheCallersLink) {
+  dir.Write("door.cfg", "DOOR32.SYS\r\nTest BBS\r\nSam\r\nSysop\r\n");
+  dir.Write("DOOR32.SYS",
+            "2\r\n4\r\n38400\r\nTest BBS\r\n7\r\nJoe Caller\r\nJoe\r\n30\r\n55\r\n1\r\n1\r\n");
+  ShunnerProcess run;
+  run.directory = dir.path();
+  run.args = {"door.cfg"};
+  run.sysopTerminal = true;
+  run.unset = {"LINTEL_LINK"};
+  run.steps = {
+      {.waitFor = "handle 4, the sysop's console", .on = Side::kSysop, .seen = Seen::kScreen}};
+  run.timeout = std::chrono::seconds(15);
+  DoorOutcome outcome = RunDoorProcess(run);
+
+  EXPECT_FALSE(outcome.timedOut);
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
+  EXPECT_EQ(outcome.stepsDone, 1u);
+  EXPECT_EQ(outcome.callerReceived, "");
+  EXPECT_NE(dir.Read("LINTEL.ERR").find("ERROR #  68  in Line 32 "), std::string::npos);
+}
+
 }  // namespace
 }  // namespace lintel::testing

@@ -1,6 +1,6 @@
-// Test doubles for the platform interfaces: a virtual clock, a fake caller line and a scripted
-// local keyboard, plus a fixture that puts the whole framework into its program-start state in
-// a scratch directory.
+// Test doubles for the platform interfaces: a virtual clock, a fake caller line, a scripted local
+// keyboard and a silent one on a descriptor, plus a fixture that puts the whole framework into its
+// program-start state in a scratch directory.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -91,6 +91,18 @@ class FakeKeyboard final : public Keyboard {
 
  private:
   std::shared_ptr<std::deque<std::uint16_t>> keys_;
+};
+
+// A keyboard on a descriptor (a terminal, a pipe) that hands out no keys: for waits on the
+// keyboard's descriptor, and for the terminal the sysop's console reads.
+class SilentKeyboard final : public Keyboard {
+ public:
+  explicit SilentKeyboard(int fd) : fd_(fd) {}
+  std::optional<std::uint16_t> ReadKey() override { return std::nullopt; }
+  int PollFd() const override { return fd_; }
+
+ private:
+  int fd_;
 };
 
 // A scratch directory that is removed again.

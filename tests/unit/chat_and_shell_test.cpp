@@ -12,6 +12,7 @@
 #include "caller_screen.h"
 #include "child_process.h"
 #include "core/error_trap.h"
+#include "door_process.h"
 #include "fakes.h"
 #include "lintel/clock.h"
 #include "lintel/door.h"
@@ -210,6 +211,36 @@ TEST_F(ChatAndShellTest, ChatGivesBackItsWholeClockMinutes) {
     AskName();
     EXPECT_EQ(Session.TimeAdjust, -3 - c.minutes);
   }
+}
+
+// The chat's minutes are the caller's while it runs too, not only once it has ended: a caller
+// with three minutes left chats for five and still has three, never sent off by the watch for
+// time spent with the sysop; and a session that ends inside the chat (here the watch, after four
+// minutes in which nobody typed) writes the drop file with the chat's minutes given back.
+TEST_F(ChatAndShellTest, TheChatsMinutesNeverCountAgainstTheCaller) {
+  Session.MinutesAllowed = 3;
+  UpdateStatusLine();
+  SysopAt(1000, {kF10});
+  for (int s = 30; s < 300; s += 30) SysopAt(s * 1000 + 1000, {kF1});
+  SysopAt(301000, {kEsc});
+  CallerTypesAfter(302000, "\r");
+  CallerTypesAfter(303000, "\r");
+  EXPECT_NO_THROW(AskName());
+  EXPECT_EQ(Sent("time has expired"), std::string::npos);
+  EXPECT_EQ(Session.TimeAdjust, -5);
+  UpdateStatusLine();
+  EXPECT_EQ(Session.MinutesLeft, 3);
+
+  Session.MinutesAllowed = 60;
+  Session.TimeAdjust = 0;
+  Session.DoorStartMinute = MinuteOfDay(TimeText());
+  line->incoming.clear();
+  SysopAt(1000, {kF10});
+  EXPECT_EQ(ExitCodeOf([this] { AskName(); }), 0);
+  EXPECT_NE(Sent("Keyboard timeout"), std::string::npos);
+  std::vector<std::string> written = testing::CrLfLines(dir.Read("DOOR.SYS"));
+  ASSERT_GE(written.size(), 19u);
+  EXPECT_EQ(written[18], "60");  // minutes left
 }
 
 // With the local display off the sysop still sees the chat; afterwards the local screen is blank

@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "core/drop_file_formats.h"
+#include "lintel/console.h"
 #include "lintel/dropfiles.h"
 #include "lintel/errors.h"
 #include "lintel/files.h"
@@ -147,12 +149,15 @@ TEST_F(Door32SysTest, AFileEndingBeforeTheHandleIsInputPastEndAtLocation32) {
   }
 }
 
-// The descriptors line 2 can name, made for one case and closed after it.
-enum class Handle { kSocket, kTerminal, kPipe, kClosed, kMinusOne, kZero };
+// The descriptors line 2 can name, made for one case and closed after it. A socket, terminal or
+// pipe may be put on one of the door's standard descriptors instead (the one there before comes
+// back after); the sysop's console is a terminal that the console's keyboard reads, named by a
+// descriptor of its own.
+enum class Handle { kSocket, kTerminal, kPipe, kClosed, kMinusOne, kSysopConsole };
 
 class Descriptors {
  public:
-  explicit Descriptors(Handle kind) {
+  explicit Descriptors(Handle kind, int standard = -1) {
     switch (kind) {
       case Handle::kSocket:
         Pair(socketpair(AF_UNIX, SOCK_STREAM, 0, fds_) == 0);
@@ -174,12 +179,29 @@ class Descriptors {
       case Handle::kMinusOne:
         number_ = -1;
         break;
-      case Handle::kZero:
-        number_ = 0;
+      case Handle::kSysopConsole: {
+        fds_[0] = posix_openpt(O_RDWR | O_NOCTTY);
+        Pair(fds_[0] >= 0 && grantpt(fds_[0]) == 0 && unlockpt(fds_[0]) == 0);
+        const char* slave = ptsname(fds_[0]);
+        fds_[1] = slave ? open(slave, O_RDWR | O_NOCTTY) : -1;
+        number_ = slave ? open(slave, O_RDWR | O_NOCTTY) : -1;
+        Pair(fds_[1] >= 0 && number_ >= 0);
+        UseConsole(nullptr, std::make_unique<SilentKeyboard>(fds_[1]));
+        sysopConsole_ = true;
         break;
+      }
     }
+    if (standard >= 0) PutOn(standard);
   }
-  ~Descriptors() { CloseAll(); }
+  ~Descriptors() {
+    if (sysopConsole_) ResetConsole();
+    if (saved_ >= 0) {
+      dup2(saved_, standard_);
+      close(saved_);
+    }
+    if (sysopConsole_ && number_ >= 0) close(number_);
+    CloseAll();
+  }
   Descriptors(const Descriptors&) = delete;
   Descriptors& operator=(const Descriptors&) = delete;
   int number() const { return number_; }
@@ -187,6 +209,13 @@ class Descriptors {
 
  private:
   void Pair(bool made) { EXPECT_TRUE(made); }
+  // The descriptor also as `standard`, which is then the number line 2 names.
+  void PutOn(int standard) {
+    standard_ = standard;
+    saved_ = dup(standard);
+    Pair(saved_ >= 0 && dup2(number_, standard) == standard);
+    number_ = standard;
+  }
   void CloseAll() {
     for (int& fd : fds_) {
       if (fd >= 0) close(fd);
@@ -195,6 +224,9 @@ class Descriptors {
   }
   int fds_[2] = {-1, -1};
   int number_ = -1;
+  int standard_ = -1;
+  int saved_ = -1;
+  bool sysopConsole_ = false;
 };
 
 enum class Outcome { kRemote, kLocal, kNoLink };
@@ -207,9 +239,13 @@ struct LinkCase {
   Handle handle;
   Outcome outcome;
   const char* dropFileLink;  // the prefix of DropFileLink before the number; "" for none
+  int standard = -1;         // the standard descriptor the handle is put on, -1 for none
+  const char* refused = "";  // for kNoLink: what the failure's detail says of the handle
 };
 
 TEST_F(Door32SysTest, TheLinkFollowsTheSettingTheDescriptorAndTheCommType) {
+  constexpr int kIn = 0;
+  constexpr int kErr = 2;
   const LinkCase cases[] = {
       {"a socket with comm type 2", nullptr, nullptr, "2", Handle::kSocket, Outcome::kRemote,
        "fd:"},
@@ -227,18 +263,43 @@ TEST_F(Door32SysTest, TheLinkFollowsTheSettingTheDescriptorAndTheCommType) {
       {"a pipe with comm type 0 is local", nullptr, nullptr, "0", Handle::kPipe, Outcome::kLocal,
        ""},
       {"a pipe with comm type 2 has no link", nullptr, nullptr, "2", Handle::kPipe,
-       Outcome::kNoLink, ""},
+       Outcome::kNoLink, "", -1, "no open socket or terminal"},
       {"a closed number with comm type 2", nullptr, nullptr, "2", Handle::kClosed, Outcome::kNoLink,
-       ""},
+       "", -1, "no open socket or terminal"},
       {"a closed number with comm type 0", nullptr, nullptr, "0", Handle::kClosed, Outcome::kLocal,
        ""},
-      {"-1 with comm type 2", nullptr, nullptr, "2", Handle::kMinusOne, Outcome::kNoLink, ""},
+      {"-1 with comm type 2", nullptr, nullptr, "2", Handle::kMinusOne, Outcome::kNoLink, "", -1,
+       "no open socket or terminal"},
       {"-1 with comm type 0", nullptr, nullptr, "0", Handle::kMinusOne, Outcome::kLocal, ""},
-      {"0 with comm type 0", nullptr, nullptr, "0", Handle::kZero, Outcome::kLocal, ""},
-      {"0 with comm type 1", nullptr, nullptr, "1", Handle::kZero, Outcome::kNoLink, ""},
-      {"0 with comm type 2", nullptr, nullptr, "2", Handle::kZero, Outcome::kNoLink, ""},
-      {"LINTEL_LINK wins over comm type 0", "stdio", nullptr, "0", Handle::kZero, Outcome::kRemote,
-       ""},
+      // The door's standard descriptors, 0, 1 and 2 alike (1 is not taken over here: the test's
+      // own output goes there): a socket there is the caller, and so is a terminal beside a comm
+      // type that says the caller is remote; a terminal beside comm type 0 is the sysop's own, as
+      // a local log-on writes "0" and "0".
+      {"0, neither socket nor terminal, with comm type 0", nullptr, nullptr, "0", Handle::kPipe,
+       Outcome::kLocal, "", kIn},
+      {"0, neither socket nor terminal, with comm type 1", nullptr, nullptr, "1", Handle::kPipe,
+       Outcome::kNoLink, "", kIn, "no open socket or terminal"},
+      {"0, neither socket nor terminal, with comm type 2", nullptr, nullptr, "2", Handle::kPipe,
+       Outcome::kNoLink, "", kIn, "no open socket or terminal"},
+      {"0, a terminal, with comm type 0", nullptr, nullptr, "0", Handle::kTerminal, Outcome::kLocal,
+       "", kIn},
+      {"0, a terminal, with comm type 2", nullptr, nullptr, "2", Handle::kTerminal,
+       Outcome::kRemote, "fd:", kIn},
+      {"0, a socket, with comm type 0", nullptr, nullptr, "0", Handle::kSocket, Outcome::kRemote,
+       "fd:", kIn},
+      {"2, a socket, with comm type 2", nullptr, nullptr, "2", Handle::kSocket, Outcome::kRemote,
+       "fd:", kErr},
+      {"2, a terminal, with comm type 2", nullptr, nullptr, "2", Handle::kTerminal,
+       Outcome::kRemote, "fd:", kErr},
+      {"2, a terminal, with comm type 0", nullptr, nullptr, "0", Handle::kTerminal, Outcome::kLocal,
+       "", kErr},
+      // A descriptor the door opened itself for the sysop's console is never the caller's link.
+      {"the sysop's console with comm type 2", nullptr, nullptr, "2", Handle::kSysopConsole,
+       Outcome::kNoLink, "", -1, "the sysop's console"},
+      {"the sysop's console with comm type 0", nullptr, nullptr, "0", Handle::kSysopConsole,
+       Outcome::kLocal, ""},
+      {"LINTEL_LINK wins over comm type 0", "stdio", nullptr, "0", Handle::kMinusOne,
+       Outcome::kRemote, ""},
       {"LINTEL_LINK wins over the socket", "fd:0", "1", "2", Handle::kSocket, Outcome::kRemote, ""},
       {"LINTEL_LINK makes -1 remote", "stdio", nullptr, "2", Handle::kMinusOne, Outcome::kRemote,
        ""},
@@ -248,7 +309,7 @@ TEST_F(Door32SysTest, TheLinkFollowsTheSettingTheDescriptorAndTheCommType) {
     ResetSession();
     ScopedEnv linkSetting("LINTEL_LINK", c.link);
     ScopedEnv telnetSetting("LINTEL_DOOR32_TELNET", c.telnet);
-    Descriptors descriptors(c.handle);
+    Descriptors descriptors(c.handle, c.standard);
     std::vector<std::string> lines = Base();
     lines[0] = c.commType;
     lines[1] = std::to_string(descriptors.number());
@@ -259,14 +320,19 @@ TEST_F(Door32SysTest, TheLinkFollowsTheSettingTheDescriptorAndTheCommType) {
     } catch (const RuntimeError& raised) {
       failure = raised;
     }
-    if (c.outcome == Outcome::kNoLink) {
-      ASSERT_TRUE(failure.has_value());
-      EXPECT_EQ(failure->code(), kDeviceUnavailable);
-      EXPECT_EQ(failure->location(), kDoor32SysLocation);
-      EXPECT_TRUE(std::string(failure->what()).starts_with("set LINTEL_LINK")) << failure->what();
+    // Each case goes to its end, so that one failing case does not hide the others.
+    if (failure.has_value() != (c.outcome == Outcome::kNoLink)) {
+      ADD_FAILURE() << (failure ? failure->what() : "the link was taken");
       continue;
     }
-    ASSERT_FALSE(failure.has_value()) << failure->what();
+    if (c.outcome == Outcome::kNoLink) {
+      EXPECT_EQ(failure->code(), kDeviceUnavailable);
+      EXPECT_EQ(failure->location(), kDoor32SysLocation);
+      const std::string detail = failure->what();
+      EXPECT_TRUE(detail.starts_with("set LINTEL_LINK")) << detail;
+      EXPECT_TRUE(detail.ends_with(std::string(", ") + c.refused)) << detail;
+      continue;
+    }
     EXPECT_EQ(Session.UserName, "Joe Caller");
     const std::string expectedLink =
         *c.dropFileLink ? c.dropFileLink + std::to_string(descriptors.number()) : "";

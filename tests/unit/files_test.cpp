@@ -17,6 +17,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "child_process.h"
@@ -221,6 +222,37 @@ TEST_F(FilesTest, AShortAppendIsDiskFullAndLeavesTheFileAsItWas) {
   EXPECT_EQ(dir.Read("shunner.log"), "0123456789");
   AppendLine("SHUNNER.LOG", "next");
   EXPECT_EQ(dir.Read("shunner.log"), "0123456789next\r\n");
+}
+
+// An append that finds no room leaves the directory as it was: a file it created and could not
+// fill (the error log on a full disk) is removed again, one that was there stays, empty or not.
+TEST_F(FilesTest, AFailedAppendRemovesOnlyTheFileItCreated) {
+  const struct {
+    const char* name;
+    std::optional<std::string> before;  // the file's contents, none when it is missing
+    rlim_t limit;                       // the file-size limit while the append runs
+  } cases[] = {
+      {"missing, nothing fits", std::nullopt, 0},
+      {"missing, part of the line fits", std::nullopt, 20},
+      {"there and empty, nothing fits", "", 0},
+      {"there with a line, nothing more fits", "0123456789", 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir.path() / "LINTEL.ERR");
+    if (c.before) dir.Write("LINTEL.ERR", *c.before);
+    int code;
+    {
+      FileSizeLimit limit(c.limit);
+      code = RaisedCode(
+          [] { AppendLine("LINTEL.ERR", "Lintel: ERROR #  61  in Line 0  ON 12-20-1994"); });
+    }
+    EXPECT_EQ(code, kDiskFull);
+    EXPECT_EQ(fs::exists(dir.path() / "LINTEL.ERR"), c.before.has_value());
+    if (c.before) {
+      EXPECT_EQ(dir.Read("LINTEL.ERR"), *c.before);
+    }
+  }
 }
 
 TEST_F(FilesTest, ControlCharactersAreAppendedAsBlanks) {

@@ -38,17 +38,6 @@ void RecordHangUp(int) {
 
 void Ignore(int) {}
 
-// A keyboard whose descriptor never becomes readable.
-class SilentKeyboard final : public Keyboard {
- public:
-  explicit SilentKeyboard(int fd) : fd_(fd) {}
-  std::optional<std::uint16_t> ReadKey() override { return std::nullopt; }
-  int PollFd() const override { return fd_; }
-
- private:
-  int fd_;
-};
-
 class HangUpWaitsTest : public testing::RemoteCallerTest {
  protected:
   void SetUp() override {
@@ -116,7 +105,7 @@ TEST_F(HangUpWaitsTest, AHangUpSignalEndsEveryWait) {
        }},
       {"local-key wait on a keyboard", kLongMs,
        [](int fd) {
-         UseConsole(nullptr, std::make_unique<SilentKeyboard>(fd));
+         UseConsole(nullptr, std::make_unique<testing::SilentKeyboard>(fd));
          EXPECT_FALSE(WaitForLocalKey(kLongMs));
        }},
   };

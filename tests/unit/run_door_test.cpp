@@ -18,13 +18,21 @@
 namespace lintel {
 namespace {
 
+// The signals a door sets, as the test process had them.
+constexpr int kDoorSignals[] = {SIGPIPE, SIGHUP, SIGTERM, SIGINT};
+
 class RunDoorTest : public testing::FrameworkTest {
  protected:
   void SetUp() override {
     FrameworkTest::SetUp();
     setenv("LINTEL_CONSOLE", "none", 1);  // never take over the terminal the tests run on
+    for (std::size_t i = 0; i < std::size(kDoorSignals); ++i)
+      sigaction(kDoorSignals[i], nullptr, &signalsBefore_[i]);
   }
   void TearDown() override {
+    // A door leaves the signals ignored until its program exits; the tests go on after it.
+    for (std::size_t i = 0; i < std::size(kDoorSignals); ++i)
+      sigaction(kDoorSignals[i], &signalsBefore_[i], nullptr);
     unsetenv("LINTEL_CONSOLE");
     FrameworkTest::TearDown();
   }
@@ -34,6 +42,9 @@ class RunDoorTest : public testing::FrameworkTest {
     for (std::string& arg : args) argv.push_back(arg.data());
     return RunDoor(static_cast<int>(argv.size()), argv.data(), doorMain);
   }
+
+ private:
+  struct sigaction signalsBefore_[std::size(kDoorSignals)]{};
 };
 
 TEST(RunDoorTail, JoinsTheArgumentsByBlanks) {
@@ -134,15 +145,16 @@ void (*HandlerOf(int signal))(int) {
 bool carrierLost = false;
 
 // SIGPIPE is ignored while the door runs; a hang-up, a request to stop and an interrupt from
-// outside each count as a carrier loss (so the session still ends with the drop file written);
-// the earlier handlers come back after.
-TEST_F(RunDoorTest, SignalsWhileTheDoorRuns) {
-  void (*pipeBefore)(int) = HandlerOf(SIGPIPE);
+// outside each count as a carrier loss (so the session still ends with the drop file written).
+// Once the door has ended, whichever way, all of them are ignored until the program exits: a
+// hang-up then (BBS software hangs up once the door has closed the connection) must not end the
+// program by the default action on its way out.
+TEST_F(RunDoorTest, SignalsWhileTheDoorRunsAndAfterItEnded) {
   static bool pipeIgnored;
   static int raised;
   for (int signal : {SIGHUP, SIGTERM, SIGINT}) {
     SCOPED_TRACE(strsignal(signal));
-    void (*before)(int) = HandlerOf(signal);
+    std::signal(signal, SIG_DFL);
     pipeIgnored = false;
     carrierLost = false;
     ResetSerialLink();
@@ -156,8 +168,14 @@ TEST_F(RunDoorTest, SignalsWhileTheDoorRuns) {
     });
     EXPECT_TRUE(pipeIgnored);
     EXPECT_TRUE(carrierLost);
-    EXPECT_EQ(HandlerOf(SIGPIPE), pipeBefore);
-    EXPECT_EQ(HandlerOf(signal), before);
+    EXPECT_EQ(HandlerOf(SIGPIPE), SIG_IGN);
+    EXPECT_EQ(HandlerOf(signal), SIG_IGN);
+  }
+  const DoorMain ways[] = {[] {}, [] { RaiseError(kDiskFull, 7); }, [] { EndProgram(); }};
+  for (DoorMain way : ways) {
+    for (int signal : kDoorSignals) std::signal(signal, SIG_DFL);
+    Run({}, way);
+    for (int signal : kDoorSignals) EXPECT_EQ(HandlerOf(signal), SIG_IGN) << strsignal(signal);
   }
 }
 

@@ -218,9 +218,10 @@ TEST_F(SerialLinkSetting, StdioIsNamedByItsForms) {
     const char* link;
     bool stdio;
   } cases[] = {
-      {nullptr, false},   {"stdio", true},     {"fd:0", true},        {"fd:1", true},
-      {"telnet:0", true}, {"telnet:1", true},  {"fd:2", false},       {"fd:10", false},
-      {"STDIO", false},   {"/dev/tty", false}, {"/dev/ttyS0", false},
+      {nullptr, false}, {"stdio", true},     {"fd:0", true},        {"fd:1", true},
+      {"fd:2", true},   {"telnet:0", true},  {"telnet:1", true},    {"telnet:2", true},
+      {"fd:3", false},  {"telnet:3", false}, {"fd:10", false},      {"fd:x", false},
+      {"STDIO", false}, {"/dev/tty", false}, {"/dev/ttyS0", false},
   };
   for (const Case& c : cases) {
     Set(c.link);

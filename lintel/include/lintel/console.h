@@ -61,6 +61,10 @@ void OpenSysopConsole();
 // Goes headless when the sysop's terminal is the door's standard input and output and the drop
 // file has since named them as the caller's link.
 void LeaveTheCallersTerminal();
+// Whether a descriptor is open on the sysop's terminal (the same device, however it was opened),
+// which is never the caller's link; the door's standard input, output and error are not counted
+// when the sysop's terminal is theirs, since naming them gives it to the caller.
+bool IsSysopTerminal(int fd);
 // Restores the sysop's terminal, leaving the door's last screen visible on it, and closes the
 // node monitor's socket.
 void CloseSysopConsole();

@@ -131,7 +131,8 @@ Text BlankControlCharacters(std::string_view text);
 
 // Appends bytes to a file (created when missing) in one write, so that nodes sharing the file
 // never tear each other's lines. An append that cannot be written whole is "Disk Full" (61) and
-// is taken back: the file is cut to its previous end, unless another writer appended since.
+// is taken back: the file is cut to its previous end, unless another writer appended since, and a
+// file that the append created is removed again while it is empty.
 void AppendToFile(std::string_view dosPath, std::string_view bytes);
 // Appends lines, each with its control characters blanked and a CR LF, in one append, so that
 // nodes sharing the file never interleave them.

@@ -59,15 +59,23 @@ std::optional<std::string> DropFileSerialDevice(Int16 comPort);
 inline constexpr std::string_view kDropFilePortAdvice =
     "a caller on a socket or on standard I/O needs LINTEL_LINK";
 
-// Whether an inherited descriptor can carry a caller: an open socket or terminal.
-bool IsCallerDescriptor(int fd);
-
 // Whether writing to `fd` would reach the caller: it is the file the link is on (standard input or
 // output for stdio, descriptor N for fd:N and telnet:N, the device a path names). BBS software
 // that runs a door on a pseudo-terminal often gives it the door's standard error as well.
 bool ReachesTheCaller(int fd);
 
-// Whether LINTEL_LINK puts the caller on the door's standard input and output.
+// What an inherited descriptor is to the door: a socket or a terminal, either of which can carry
+// a caller; the sysop's terminal (IsSysopTerminal), which never does; or anything else (not open,
+// a pipe, a file).
+enum class CallerDescriptor { kSocket, kTerminal, kSysopTerminal, kNone };
+CallerDescriptor KindOfDescriptor(int fd);
+
+// The door's standard input, output and error: a link on any of them (stdio, fd:N, telnet:N)
+// puts the caller on the door's standard input and output.
+inline constexpr int kLastStandardDescriptor = 2;
+
+// Whether LINTEL_LINK (or the drop file's link) puts the caller on the door's standard input and
+// output.
 bool LinkUsesStdio();
 
 }  // namespace lintel

@@ -1,7 +1,11 @@
 // Sysop chat (F10): sysop and caller type to each other on a cleared screen, both sides echoed
 // in light green, until the sysop's ESC; the chat's whole clock minutes are given back to the
-// caller, and the screen and the interrupted input come back.
+// caller (counted for the caller while the chat runs, too), and the screen and the interrupted
+// input come back.
+#include "console/sysop_chat.h"
+
 #include <cstdint>
+#include <optional>
 
 #include "console/interrupted_input.h"
 #include "lintel/clock.h"
@@ -17,6 +21,20 @@ namespace lintel {
 namespace {
 
 constexpr Int16 kMinutesPerDay = 1440;
+
+// The clock minute the running chat began at; none while no chat runs.
+std::optional<Int16> chatStartMinute;
+
+// The chat's start for the time accounting, from the chat's first line to the minutes given
+// back, or to the session's end inside the chat.
+class RunningChat {
+ public:
+  RunningChat() { chatStartMinute = MinuteOfDay(TimeText()); }
+  ~RunningChat() { chatStartMinute.reset(); }
+  RunningChat(const RunningChat&) = delete;
+  RunningChat& operator=(const RunningChat&) = delete;
+  Int16 startMinute() const { return *chatStartMinute; }
+};
 
 Text ClockMinute() {
   return TimeText().substr(0, 5);
@@ -50,6 +68,10 @@ Int16 MinutesSince(Int16 startMinute) {
 
 }  // namespace
 
+Int16 MinutesInChat() {
+  return chatStartMinute ? MinutesSince(*chatStartMinute) : 0;
+}
+
 void SysopChat() {
   const Int16 savedScreenOn = Session.ScreenOn;
   // The sysop sees the chat even with the local display off.
@@ -58,7 +80,7 @@ void SysopChat() {
   ClearScreen(0);
   ShowText("Sysop CHAT active at " + ClockMinute(), 15, 0, 0, 0, Session.CursorRow,
            Session.CursorCol, 1, 0, 0);
-  const Int16 startMinute = MinuteOfDay(TimeText());
+  std::optional<RunningChat> chat(std::in_place);
   Session.ChatActive = 1;
   Session.CursorRow = 3;
   Session.CursorCol = 1;
@@ -70,7 +92,9 @@ void SysopChat() {
   NewLines(2);
   ShowText("Sysop CHAT ended at " + ClockMinute(), 15, 0, 0, 0, Session.CursorRow,
            Session.CursorCol, 1, 0, 0);
-  Session.TimeAdjust = CheckedInt16(std::int64_t{Session.TimeAdjust} - MinutesSince(startMinute));
+  Session.TimeAdjust =
+      CheckedInt16(std::int64_t{Session.TimeAdjust} - MinutesSince(chat->startMinute()));
+  chat.reset();
   UpdateStatusLine();
   Session.ChatActive = 0;
   Session.ScreenOn = savedScreenOn;

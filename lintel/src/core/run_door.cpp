@@ -1,7 +1,9 @@
-// The door's entry function: the command tail, the signals, the sysop's console around the
-// door's procedure, and the one place where a run-time failure or the program's end is caught.
+// The door's entry function: the command tail, the signals (from the program's first instruction
+// to its exit), the sysop's console around the door's procedure, and the one place where a
+// run-time failure or the program's end is caught.
+#include <signal.h>
+
 #include <algorithm>
-#include <csignal>
 
 #include "console/node_monitor.h"
 #include "core/error_trap.h"
@@ -10,7 +12,6 @@
 #include "lintel/errors.h"
 #include "lintel/files.h"
 #include "lintel/serial_link.h"
-#include "platform/signal_actions.h"
 
 namespace lintel {
 
@@ -20,6 +21,33 @@ namespace {
 void OnHangupSignal(int) {
   RaiseCarrierLost();
 }
+
+// SIGPIPE ignored, so that a write to a closed socket reports the loss instead of killing the
+// door; SIGHUP, SIGTERM and SIGINT (kHangUpSignals, which the waits hold back until they sleep)
+// given to `hangUp`. SA_RESTART only spares blocking calls elsewhere an EINTR: the door's waits
+// are poll() and sleeps, which a hang-up signal ends whatever SA_RESTART says, and the link's
+// reads and writes never block.
+void SetSignalActions(void (*hangUp)(int)) {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  action.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &action, nullptr);
+  action.sa_handler = hangUp;
+  for (int signal : kHangUpSignals) sigaction(signal, &action, nullptr);
+}
+
+// BBS software may hang up the moment it has started the door: a signal that comes before main
+// (during static initialisation, or while main does its own work first) counts as the caller
+// gone, as one during the session does, instead of killing the door by its default action before
+// it can write the drop file back. Only the dynamic loader's own start runs before this. The
+// handler touches nothing but constant-initialised flags, so it may run before any constructor.
+void InstallSignalActionsAtProgramStart(int, char**, char**) {
+  SetSignalActions(OnHangupSignal);
+}
+[[gnu::section(".preinit_array"),
+  gnu::used]] void (*installAtProgramStart)(int, char**,
+                                            char**) = InstallSignalActionsAtProgramStart;
 
 // The sysop's terminal is restored, and the node monitor's socket removed, on every way out of
 // the door.
@@ -62,18 +90,9 @@ bool AsksForLocalSession(const Text& tail) {
 }
 
 int RunDoor(int argc, char** argv, DoorMain doorMain) {
+  // Installed again for a program that changed them since it started (tests run doors in turn).
+  SetSignalActions(OnHangupSignal);
   Session.CommandTail = CommandTailFrom(argc, argv);
-  // While the door runs: SIGPIPE ignored, so a write to a closed socket reports the loss
-  // instead of killing the door; SIGHUP, SIGTERM and SIGINT a carrier loss, so the drop file is
-  // still written back. SA_RESTART only spares blocking calls elsewhere an EINTR: the door's
-  // waits are poll() and sleeps, which a hang-up signal ends whatever SA_RESTART says, and the
-  // link's reads and writes never block. The earlier actions come back after.
-  // The hang-up signals are those of kHangUpSignals, which the waits hold back until they sleep.
-  ScopedSignalActions signals({{SIGPIPE, SIG_IGN},
-                               {SIGHUP, OnHangupSignal},
-                               {SIGTERM, OnHangupSignal},
-                               {SIGINT, OnHangupSignal}},
-                              SA_RESTART);
   SysopConsole console;
   try {
     WithErrorTrap(doorMain);
@@ -81,6 +100,11 @@ int RunDoor(int argc, char** argv, DoorMain doorMain) {
     ComClose();
     EndProgram();
   } catch (const DoorExit& exit) {
+    // The session has ended and the line is released: BBS software that hangs up once the
+    // door has closed the connection sends its SIGHUP now, and it must not end the program by
+    // the default action on its way out (the exit status would say "killed"). The hang-up
+    // signals stay ignored until the program exits.
+    SetSignalActions(SIG_IGN);
     return exit.code;
   }
 }

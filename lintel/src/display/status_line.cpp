@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/sysop_chat.h"
 #include "lintel/clock.h"
 #include "lintel/console.h"
 #include "lintel/numbers.h"
@@ -56,8 +57,10 @@ void ComputeMinutes() {
   std::int64_t used = now - Session.LogonMinute;
   if (used < 0) used += kMinutesPerDay;
   Session.MinutesUsed = CheckedInt16(used);
+  // A chat's minutes are the caller's while it runs too, so that neither the watch nor a drop
+  // file written inside it counts them.
   std::int64_t left = static_cast<std::int64_t>(Session.MinutesAllowed) - Session.TimeAdjust -
-                      Session.DoorMinutes - Session.MinutesUsedExtra;
+                      Session.DoorMinutes - Session.MinutesUsedExtra + MinutesInChat();
   // Given time on top of an "unlimited" 32767 minutes is still unlimited, not an overflow.
   Session.MinutesLeft =
       static_cast<Int16>(std::clamp<std::int64_t>(left < 1 ? 0 : left, 0, INT16_MAX));

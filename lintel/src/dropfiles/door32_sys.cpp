@@ -30,12 +30,29 @@ bool ShowsAnsi(const Text& line) {
   return TextToInt16(line) >= 1 || UpperCase(line) == "ANSI";
 }
 
-// "fd:N" for a handle of 1 or more that is an open socket or terminal, "telnet:N" when
-// LINTEL_DOOR32_TELNET=1 asks for telnet handling (most BBS software hands over a connection
-// already stripped of telnet); empty for any other handle.
-Text DescriptorLink(const Text& handleLine) {
-  const Int32 handle = TextToInt32(handleLine);
-  if (handle < 1 || !IsCallerDescriptor(handle)) return {};
+// "fd:N" for a handle that is an open socket or terminal, "telnet:N" when LINTEL_DOOR32_TELNET=1
+// asks for telnet handling (most BBS software hands over a connection already stripped of
+// telnet); empty for any other handle, with what it is in `refused`. The handles 0, 1 and 2 are
+// the door's standard input, output and error, where BBS software that runs its doors on the
+// caller's connection puts it; a terminal there beside comm type 0 is the sysop's own, since
+// that is how a local log-on is written ("0" and "0"). The sysop's console, opened by the door
+// itself, may carry the number the BBS wrote for a descriptor the door never got: never the
+// caller's.
+Text DescriptorLink(const NumberedLines& line, Text& refused) {
+  const Int32 handle = TextToInt32(line[2]);
+  switch (KindOfDescriptor(handle)) {
+    case CallerDescriptor::kSysopTerminal:
+      refused = "the sysop's console";
+      return {};
+    case CallerDescriptor::kNone:
+      refused = "no open socket or terminal";
+      return {};
+    case CallerDescriptor::kTerminal:
+      if (handle <= kLastStandardDescriptor && TextToInt16(line[1]) == kLocalCommType) return {};
+      break;
+    case CallerDescriptor::kSocket:
+      break;
+  }
   const char* telnet = std::getenv("LINTEL_DOOR32_TELNET");
   return (telnet && Text(telnet) == "1" ? "telnet:" : "fd:") + std::to_string(handle);
 }
@@ -44,14 +61,15 @@ Text DescriptorLink(const Text& handleLine) {
 // a local session. Any other comm type without a usable descriptor has no way to the caller.
 void TakeLink(const NumberedLines& line) {
   if (!EnvironmentSet("LINTEL_LINK")) {
-    Session.DropFileLink = DescriptorLink(line[2]);
+    Text refused;
+    Session.DropFileLink = DescriptorLink(line, refused);
     if (Session.DropFileLink.empty()) {
       // The advice comes first: the sysop's screen shows the detail's first 141 characters.
       if (TextToInt16(line[1]) != kLocalCommType) {
         RaiseError(kDeviceUnavailable, 0,
                    "set LINTEL_LINK to the caller's link: " + Session.DropFilePath +
-                       " names comm type " + line[1] + " beside handle " + line[2] +
-                       ", no open socket or terminal");
+                       " names comm type " + line[1] + " beside handle " + line[2] + ", " +
+                       refused);
       }
       Session.BaudRate = "LOCAL";
       return;

@@ -3,14 +3,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "lintel/console.h"
 #include "lintel/transport.h"
 
 namespace lintel {
 
-bool IsCallerDescriptor(int fd) {
+CallerDescriptor KindOfDescriptor(int fd) {
   struct stat info {};
-  if (fd < 0 || fstat(fd, &info) != 0) return false;
-  return S_ISSOCK(info.st_mode) || isatty(fd) == 1;
+  if (fd < 0 || fstat(fd, &info) != 0) return CallerDescriptor::kNone;
+  // A descriptor the door opened itself for the sysop's console may carry the number a BBS
+  // wrote for a descriptor the door never got.
+  if (IsSysopTerminal(fd)) return CallerDescriptor::kSysopTerminal;
+  if (S_ISSOCK(info.st_mode)) return CallerDescriptor::kSocket;
+  if (isatty(fd) == 1) return CallerDescriptor::kTerminal;
+  return CallerDescriptor::kNone;
 }
 
 }  // namespace lintel

@@ -5,6 +5,7 @@
 #include "lintel/console.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -94,6 +95,16 @@ std::optional<std::string> ChosenTerminal() {
   }
   if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && !LinkUsesStdio()) return std::string();
   return std::nullopt;
+}
+
+// Whether two descriptors are open on the same thing: the same device for terminals, whatever
+// path each was opened by, else the same file.
+bool SameDevice(int a, int b) {
+  struct stat first {};
+  struct stat second {};
+  if (a < 0 || b < 0 || fstat(a, &first) != 0 || fstat(b, &second) != 0) return false;
+  if (S_ISCHR(first.st_mode) && S_ISCHR(second.st_mode)) return first.st_rdev == second.st_rdev;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 }  // namespace
@@ -197,6 +208,15 @@ void OpenSysopConsole() {
 void LeaveTheCallersTerminal() {
   Console& console = TheConsole();
   if (console.onOwnTerminal && LinkUsesStdio()) console.Close();
+}
+
+// The console's keyboard reads the terminal it draws on. When that terminal is the door's own
+// standard input and output, those descriptors are left out: a drop file naming them as the
+// caller's link makes the terminal the caller's (LeaveTheCallersTerminal).
+bool IsSysopTerminal(int fd) {
+  const Console& console = TheConsole();
+  if (!console.keyboard || (console.onOwnTerminal && fd >= 0 && fd <= STDERR_FILENO)) return false;
+  return SameDevice(fd, console.keyboard->PollFd());
 }
 
 // The monitors are sent the last screen as well, as far as their sockets take it at once.

@@ -1,7 +1,7 @@
 // The file layer: the one resolver that turns DOS-style paths into Linux paths, the line reader
 // for text files with any of the three line ends, whole-file reads and appends of whole lines
-// (control characters blanked, a failed append taken back). Every failure is a run-time error
-// with the code of its errno.
+// (control characters blanked, a failed append taken back, and a file it created removed). Every
+// failure is a run-time error with the code of its errno.
 #include "lintel/files.h"
 
 #include <dirent.h>
@@ -48,6 +48,17 @@ void TakeBackShortAppend(int fd, off_t written) {
 bool NameExists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
+}
+
+// Removes the file an append created and could not fill, so that a full disk leaves no empty
+// file behind; only while the name still stands for the same file and it is still empty, since
+// another writer may have appended to it, or put a file of its own there, meanwhile.
+void RemoveIfStillEmpty(int fd, const std::string& path) {
+  struct stat held;
+  struct stat named;
+  if (fstat(fd, &held) == 0 && held.st_size == 0 && lstat(path.c_str(), &named) == 0 &&
+      named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+    unlink(path.c_str());
 }
 
 // The entry of `dir` that matches `name` without regard to letter case; the first in sorted
@@ -271,16 +282,17 @@ Text BlankControlCharacters(std::string_view text) {
 
 void AppendToFile(std::string_view dosPath, std::string_view bytes) {
   std::string path = ResolvePath(dosPath);
+  const bool existed = NameExists(path);
   Descriptor fd(OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT));
   ssize_t n;
   do n = write(fd.get(), bytes.data(), bytes.size());
   while (n < 0 && errno == EINTR);
-  if (n < 0) RaiseErrno(errno, "cannot append to", path);
+  if (n >= 0 && static_cast<std::size_t>(n) == bytes.size()) return;
   // A short write means the disk filled up; the rest is not retried, it would tear the line.
-  if (static_cast<std::size_t>(n) != bytes.size()) {
-    TakeBackShortAppend(fd.get(), static_cast<off_t>(n));
-    RaiseErrno(ENOSPC, "cannot append to", path);
-  }
+  const int err = n < 0 ? errno : ENOSPC;
+  if (n > 0) TakeBackShortAppend(fd.get(), static_cast<off_t>(n));
+  if (!existed) RemoveIfStillEmpty(fd.get(), path);
+  RaiseErrno(err, "cannot append to", path);
 }
 
 void AppendLines(std::string_view dosPath, const std::vector<Text>& lines) {

@@ -1,5 +1,5 @@
-// Signal actions set for a while and put back exactly as they were afterwards: the door's own
-// handlers while it runs, the interrupt keys ignored while the sysop's shell runs.
+// Signal actions set for a while and put back exactly as they were afterwards: the interrupt keys
+// ignored while the sysop's shell runs.
 #pragma once
 
 #include <signal.h>

@@ -167,8 +167,13 @@ bool ReachesTheCaller(int fd) {
 
 bool LinkUsesStdio() {
   std::string link = LinkSetting();
-  return link == "stdio" || link == "fd:0" || link == "fd:1" || link == "telnet:0" ||
-         link == "telnet:1";
+  if (link == "stdio") return true;
+  for (std::string_view prefix : {"fd:", "telnet:"}) {
+    if (!link.starts_with(prefix)) continue;
+    std::optional<std::int64_t> fd = WholeNumber(std::string_view(link).substr(prefix.size()));
+    return fd && *fd <= kLastStandardDescriptor;
+  }
+  return false;
 }
 
 }  // namespace lintel
