@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything and runs all tests, with warnings as errors: with GCC, with GCC under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and with Clang (linking curses as a shared
-# library, as a packager may ask); builds the Release build type with both compilers; installs
-# the GCC and the Clang build into a scratch prefix and builds door projects against each
+# Builds everything and runs all tests, with warnings as errors: with GCC and with Clang, each
+# also under AddressSanitizer and UndefinedBehaviorSanitizer (their checks differ: Clang's finds
+# pointer arithmetic that wraps), the plain Clang build linking curses as a shared library, as a
+# packager may ask; builds the Release build type with both compilers; installs the GCC and the
+# Clang build into a scratch prefix and builds door projects against each
 # (scripts/install-check.sh); then runs each fuzz target for 20 seconds. A failed test run does
 # not stop the others; a failed build does. The last line counts every test of every run (the
 # ctest results, the install check's and each fuzz target) as "N passed, N failed"; the exit
@@ -45,6 +46,7 @@ variants=(
   "build g++ RelWithDebInfo OFF test"
   "build-sanitize g++ RelWithDebInfo ON test"
   "build-clang clang++ RelWithDebInfo OFF test -DLINTEL_CURSES_ARCHIVES=OFF"
+  "build-sanitize-clang clang++ RelWithDebInfo ON test"
   "build-release g++ Release OFF build"
   "build-release-clang clang++ Release OFF build"
 )

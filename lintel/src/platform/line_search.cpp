@@ -131,10 +131,10 @@ bool LineSearch::Candidates(const char* data, std::size_t limit, std::size_t siz
 
 // A line starts at `at` after a line end (the byte before CR LF's LF is no line of its own),
 // holds the text apart from letter case, and is followed by a line end or by the end of the
-// text.
+// text. The byte before data[0] is the buffer's first: the byte of the text before it.
 bool LineSearch::MatchAt(const char* data, std::size_t at, std::size_t size, bool last) const {
   const std::size_t length = lower_.size();
-  char before = data[at - 1];
+  char before = *(data + at - 1);  // data[at - 1] would index by a wrapped size_t at 0
   if (!IsLineEnd(before) || at + length > size) return false;
   if (length == 0 && before == '\r' && data[at] == '\n') return false;
   if (at + length == size ? !last : !IsLineEnd(data[at + length])) return false;
