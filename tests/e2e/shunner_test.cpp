@@ -526,13 +526,16 @@ TEST_F(ShunnerEndToEnd, LocalRunLocksOutAListedSysop) {
 
 // --- Failures: the error log, the link released, the drop file untouched --------------------
 
-// A link that cannot be opened: a port that takes no connection, or a descriptor the BBS did not
-// hand down (a wrapper for Socket I/O left in place under Standard I/O). The door still checks
-// the list and logs the visit, a listed caller's flag file included, and then ends through the
-// error log, its detail on standard error and on the sysop's screen, the drop file untouched.
+// A link that cannot be opened: a port that takes no connection, a descriptor the BBS did not
+// hand down (a wrapper for Socket I/O left in place under Standard I/O), or a DOOR32.SYS that
+// gives a remote caller no descriptor (comm type 2 beside the handle -1, as for an SSH caller).
+// The door still checks the list and logs the visit, a listed caller's flag file included, and
+// then ends through the error log, its detail on standard error and on the sysop's screen, the
+// drop file untouched.
+enum class Unreachable { kRefusingPort, kDescriptorNotOpen, kDoor32SysWithoutHandle };
 struct UnreachableCase {
   const char* name;
-  bool refusingPort;  // else a descriptor that is not open
+  Unreachable link;
   bool listed;
 };
 void PrintTo(const UnreachableCase& c, std::ostream* out) {
@@ -544,31 +547,53 @@ class ShunnerEndToEndUnreachable : public ShunnerEndToEnd,
 
 TEST_P(ShunnerEndToEndUnreachable, RecordsTheVisitAndEndsThroughTheErrorLog) {
   const UnreachableCase& c = GetParam();
-  const std::string link = c.refusingPort ? "tcp:" + RefusingLoopbackAddress() : "fd:9";
   WriteSession("Joe Caller", "S,0", c.listed ? "Joe Caller\r\n" : "Bad Guy\r\n");
+  std::string dropFile = "DOOR.SYS";
   ShunnerProcess run;
   run.args = {"door.cfg"};
-  run.env["LINTEL_LINK"] = link;
   run.sysopTerminal = true;
+  std::string location = "0";
+  std::string detail;
+  switch (c.link) {
+    case Unreachable::kRefusingPort:
+      run.env["LINTEL_LINK"] = "tcp:" + RefusingLoopbackAddress();
+      detail = "LINTEL_LINK=" + run.env["LINTEL_LINK"] + ": ";
+      break;
+    case Unreachable::kDescriptorNotOpen:
+      run.env["LINTEL_LINK"] = "fd:9";
+      detail = "LINTEL_LINK=fd:9: ";
+      break;
+    case Unreachable::kDoor32SysWithoutHandle:
+      dropFile = "DOOR32.SYS";
+      dir.Write("door.cfg", "DOOR32.SYS\r\nTest BBS\r\nSam\r\nSysop\r\n");
+      dir.Write(dropFile,
+                "2\r\n-1\r\n38400\r\nTest BBS\r\n7\r\nJoe Caller\r\nJoe\r\n30\r\n55\r\n1\r\n1\r\n");
+      run.unset = {"LINTEL_LINK"};
+      location = "32";
+      detail =
+          "set LINTEL_LINK to the caller's link: DOOR32.SYS names comm type 2 beside handle -1, "
+          "no open socket or terminal";
+      break;
+  }
+  const std::string dropFileBefore = dir.Read(dropFile);
   DoorOutcome outcome = RunProcess(run);
 
   EXPECT_EQ(outcome.exitCode, 0) << outcome.diagnostics;
   std::string err = dir.Read("LINTEL.ERR");
   const std::string picture =
-      "Lintel: ERROR #  68  in Line 0  ON " + kDate + " AT " + kTime + "\r\n";
+      "Lintel: ERROR #  68  in Line " + location + "  ON " + kDate + " AT " + kTime + "\r\n";
   EXPECT_TRUE(FitsPicture(err, picture)) << err;
-  const std::string detail = "LINTEL_LINK=" + link + ": ";
-  EXPECT_TRUE(outcome.diagnostics.starts_with(
-      "Shunner: Device unavailable (ERROR # 68 in Line 0): " + detail))
+  EXPECT_TRUE(outcome.diagnostics.starts_with("Shunner: Device unavailable (ERROR # 68 in Line " +
+                                              location + "): " + detail))
       << outcome.diagnostics;
   EXPECT_EQ(std::count(outcome.diagnostics.begin(), outcome.diagnostics.end(), '\n'), 1)
       << outcome.diagnostics;
-  EXPECT_TRUE(EverShowed(outcome.sysopReceived, detail));
-  if (c.refusingPort) {
+  EXPECT_TRUE(EverShowed(outcome.sysopReceived, detail.substr(0, 40)));
+  if (c.link == Unreachable::kRefusingPort) {
     EXPECT_TRUE(EverShowed(outcome.sysopReceived, "Connection refused"));
   }
   EXPECT_EQ(outcome.callerReceived, "");
-  EXPECT_EQ(dir.Read("DOOR.SYS"), doorSys);
+  EXPECT_EQ(dir.Read(dropFile), dropFileBefore);
   if (c.listed) {
     ExpectLockOutFiles("Joe Caller");
   } else {
@@ -584,10 +609,13 @@ TEST_P(ShunnerEndToEndUnreachable, RecordsTheVisitAndEndsThroughTheErrorLog) {
 
 INSTANTIATE_TEST_SUITE_P(
     Links, ShunnerEndToEndUnreachable,
-    ::testing::Values(UnreachableCase{"ListedCallerPortRefuses", true, true},
-                      UnreachableCase{"ListedCallerDescriptorNotOpen", false, true},
-                      UnreachableCase{"GoodUserPortRefuses", true, false},
-                      UnreachableCase{"GoodUserDescriptorNotOpen", false, false}),
+    ::testing::Values(
+        UnreachableCase{"ListedCallerPortRefuses", Unreachable::kRefusingPort, true},
+        UnreachableCase{"ListedCallerDescriptorNotOpen", Unreachable::kDescriptorNotOpen, true},
+        UnreachableCase{"ListedCallerDoor32SysWithoutHandle", Unreachable::kDoor32SysWithoutHandle,
+                        true},
+        UnreachableCase{"GoodUserPortRefuses", Unreachable::kRefusingPort, false},
+        UnreachableCase{"GoodUserDescriptorNotOpen", Unreachable::kDescriptorNotOpen, false}),
     CaseName<UnreachableCase>);
 
 struct FailureCase {

@@ -126,6 +126,7 @@ void FrameworkTest::SetUp() {
   SetReportedDosVersion(5, 0);
   clock.Set({1994, 12, 20, 13, 5, 9});
   UseClock(&clock);
+  SetDropFileLinkFailure(std::nullopt);
   UseTransportFactory([this](Int16 port) {
     ++line->opens;
     line->lastPort = port;

@@ -229,7 +229,26 @@ class Descriptors {
   bool sysopConsole_ = false;
 };
 
+// kNoLink: a remote caller whom the drop file gives no link; the reader takes the record and
+// opening the link fails.
 enum class Outcome { kRemote, kLocal, kNoLink };
+
+// The failure of opening the link the drop file left, with the real transports; nothing when it
+// opens. A drop file that leaves the COM port to be opened fails the test instead, and no device
+// is touched.
+std::optional<RuntimeError> FailureOpeningTheLink() {
+  if (DropFileSerialDevice(Session.ComPort)) {
+    ADD_FAILURE() << "the link would be the COM port";
+    return std::nullopt;
+  }
+  UseTransportFactory(nullptr);
+  try {
+    OpenTransport(Session.ComPort);
+  } catch (const RuntimeError& raised) {
+    return raised;
+  }
+  return std::nullopt;
+}
 
 struct LinkCase {
   const char* name;
@@ -314,23 +333,11 @@ TEST_F(Door32SysTest, TheLinkFollowsTheSettingTheDescriptorAndTheCommType) {
     lines[0] = c.commType;
     lines[1] = std::to_string(descriptors.number());
     Put("DOOR32.SYS", lines);
-    std::optional<RuntimeError> failure;
+    // Each case goes to its end, so that one failing case does not hide the others.
     try {
       ReadDropFile(*FormatForPath("DOOR32.SYS"));
     } catch (const RuntimeError& raised) {
-      failure = raised;
-    }
-    // Each case goes to its end, so that one failing case does not hide the others.
-    if (failure.has_value() != (c.outcome == Outcome::kNoLink)) {
-      ADD_FAILURE() << (failure ? failure->what() : "the link was taken");
-      continue;
-    }
-    if (c.outcome == Outcome::kNoLink) {
-      EXPECT_EQ(failure->code(), kDeviceUnavailable);
-      EXPECT_EQ(failure->location(), kDoor32SysLocation);
-      const std::string detail = failure->what();
-      EXPECT_TRUE(detail.starts_with("set LINTEL_LINK")) << detail;
-      EXPECT_TRUE(detail.ends_with(std::string(", ") + c.refused)) << detail;
+      ADD_FAILURE() << raised.what();
       continue;
     }
     EXPECT_EQ(Session.UserName, "Joe Caller");
@@ -344,6 +351,18 @@ TEST_F(Door32SysTest, TheLinkFollowsTheSettingTheDescriptorAndTheCommType) {
       EXPECT_EQ(Session.BaudRate, "38400");
       EXPECT_EQ(Session.ComPort, 1);
     }
+    if (c.outcome != Outcome::kNoLink) continue;
+    const std::optional<RuntimeError> failure = FailureOpeningTheLink();
+    if (!failure) {
+      ADD_FAILURE() << "the link opened";
+      continue;
+    }
+    EXPECT_EQ(failure->code(), kDeviceUnavailable);
+    EXPECT_EQ(failure->location(), kDoor32SysLocation);
+    const std::string detail = failure->what();
+    EXPECT_EQ(detail, "set LINTEL_LINK to the caller's link: DOOR32.SYS names comm type " +
+                          std::string(c.commType) + " beside handle " +
+                          std::to_string(descriptors.number()) + ", " + c.refused);
   }
 }
 
@@ -433,10 +452,11 @@ TEST_F(Door32SysTest, EveryRealworldFileIsRead) {
     ResetSession();
     Session.DropFilePath = UpperCase(name);
     ScopedEnv unset("LINTEL_LINK", nullptr);
+    ReadDoor32Sys();
     if (*row.unset == Outcome::kNoLink) {
-      EXPECT_THROW(ReadDoor32Sys(), RuntimeError);
+      EXPECT_NE(Session.BaudRate, "LOCAL");
+      EXPECT_TRUE(FailureOpeningTheLink().has_value());
     } else {
-      ReadDoor32Sys();
       EXPECT_EQ(Session.BaudRate, "LOCAL");
     }
   }

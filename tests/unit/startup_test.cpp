@@ -18,6 +18,7 @@
 #include "core/error_trap.h"
 #include "fakes.h"
 #include "lintel/door.h"
+#include "lintel/dropfiles.h"
 #include "lintel/errors.h"
 #include "lintel/files.h"
 #include "lintel/serial_link.h"
@@ -509,45 +510,76 @@ void RecordStep() {
 
 // A link that cannot be opened still lets the door record the caller: its step runs with the drop
 // file read and the link closed, once, before the failure is reported; a link that opens, or a
-// local session, never runs it, and StartUp forgets it either way.
+// local session, never runs it, and StartUp forgets it either way. A DOOR32.SYS that gives a
+// remote caller no usable descriptor is such a link: its failure comes when the link is opened.
 TEST_F(StartUpTest, TheDoorsStepRunsBeforeALinkFailureIsReported) {
+  // How the link opens: the fake, a failure of its own, or as the drop file left it to the real
+  // transports (LINTEL_LINK unset).
+  enum class Link { kOpens, kFails, kAsTheDropFileSays };
   struct Case {
     const char* name;
     const char* fixture;
-    bool linkOpens;
+    const char* dropFile;
+    Link link;
     int runs;
+    Int16 location = 0;  // of the failure, when the step runs
+    const char* detail = "LINTEL_LINK=fd:9: descriptor is not open";
   };
   const Case cases[] = {
-      {"LinkCannotOpen", "realworld/synchronet/DOOR.SYS", false, 1},
-      {"LinkOpens", "realworld/synchronet/DOOR.SYS", true, 0},
-      {"LocalSession", "realworld/synchronet/local/DOOR.SYS", false, 0},
+      {"LinkCannotOpen", "realworld/synchronet/DOOR.SYS", "DOOR.SYS", Link::kFails, 1},
+      {"LinkOpens", "realworld/synchronet/DOOR.SYS", "DOOR.SYS", Link::kOpens, 0},
+      {"LocalSession", "realworld/synchronet/local/DOOR.SYS", "DOOR.SYS", Link::kFails, 0},
+      // An SSH caller: comm type 2 beside the handle -1.
+      {"Door32SysWithoutADescriptor", "realworld/magicka/ssh/node1/door32.sys", "DOOR32.SYS",
+       Link::kAsTheDropFileSays, 1, kDoor32SysLocation,
+       "set LINTEL_LINK to the caller's link: DOOR32.SYS names comm type 2 beside handle -1, no "
+       "open socket or terminal"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(dir.path() / "LINTEL.ERR");
     clock.Set({1994, 12, 20, 13, 5, 9});
     stepSeen = {};
-    UseTransportFactory([&c, this](Int16) -> std::unique_ptr<Transport> {
-      if (!c.linkOpens)
-        RaiseError(kDeviceUnavailable, 0, "LINTEL_LINK=fd:9: descriptor is not open");
-      return std::make_unique<testing::FakeTransport>(line);
-    });
-    WriteDoorSys(c.fixture);
-    WriteConfig({"door.sys", "Test BBS", "Sam", "Sysop"});
+    ScopedEnv link("LINTEL_LINK", nullptr);
+    if (c.link == Link::kAsTheDropFileSays) {
+      UseTransportFactory(nullptr);
+    } else {
+      UseTransportFactory([&c, this](Int16) -> std::unique_ptr<Transport> {
+        if (c.link == Link::kFails)
+          RaiseError(kDeviceUnavailable, 0, "LINTEL_LINK=fd:9: descriptor is not open");
+        return std::make_unique<testing::FakeTransport>(line);
+      });
+    }
+    WriteDoorSys(c.fixture, c.dropFile);
+    WriteConfig({c.dropFile, "Test BBS", "Sam", "Sysop"});
     OnLinkFailure(RecordStep);
-    std::optional<int> ended = Start({"door.cfg"});
+    std::optional<int> ended;
+    {
+      testing::CapturedStderr standardError;
+      ended = Start({"door.cfg"});
+      if (c.runs == 1) {
+        EXPECT_EQ(standardError.Text(), "Lintel: Device unavailable (ERROR # 68 in Line " +
+                                            std::to_string(c.location) + "): " + c.detail + "\n");
+      }
+    }
     CloseConfigFile();
     EXPECT_EQ(stepSeen.runs, c.runs);
-    EXPECT_EQ(ended.has_value(), !c.linkOpens && c.runs == 1);
+    EXPECT_EQ(ended.has_value(), c.link != Link::kOpens && c.runs == 1);
     if (c.runs == 1) {
       EXPECT_EQ(stepSeen.userName, "Joe Caller");
       EXPECT_FALSE(stepSeen.linkOpen);
-      EXPECT_EQ(ErrorLog(), ErrorLogLine(kDeviceUnavailable, 0, "12-20-1994", "13:05:09") + "\r\n");
+      EXPECT_EQ(ErrorLog(),
+                ErrorLogLine(kDeviceUnavailable, c.location, "12-20-1994", "13:05:09") + "\r\n");
+      const std::string shown = Row(22) + " " + Row(23);  // the detail under the notice
+      EXPECT_NE(shown.find(std::string(c.detail).substr(0, 40)), std::string::npos) << shown;
     }
     ComClose();
     // Registered for one StartUp only.
     stepSeen = {};
-    Start({"door.cfg"});
+    {
+      testing::CapturedStderr standardError;
+      Start({"door.cfg"});
+    }
     CloseConfigFile();
     ComClose();
     EXPECT_EQ(stepSeen.runs, 0);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "lintel/errors.h"
 #include "lintel/session.h"
 
 namespace lintel {
@@ -52,8 +53,16 @@ void UseTransportFactory(TransportFactory factory);
 // COM1-COM4. Raises a run-time failure for a port below 1.
 std::string SerialDeviceOf(Int16 comPort);
 
+// Sets what opening the link raises while LINTEL_LINK is unset: the failure for a drop file that
+// says the caller is remote but names no link the door can use, or nothing, and the drop file's
+// link or COM port is opened as ever. The DOOR32.SYS reader sets it on every read. The failure
+// waits for the link, so that the door's step for a caller it cannot reach (OnLinkFailure) runs
+// first with the caller's record read.
+void SetDropFileLinkFailure(std::optional<RuntimeError> failure);
+
 // The serial device of the drop file's COM port when neither LINTEL_LINK nor the drop file names
-// another link (the link the door then opens), else nothing.
+// another link, nor the drop file says it names none (the link the door then opens), else
+// nothing.
 std::optional<std::string> DropFileSerialDevice(Int16 comPort);
 // What a failure of that device tells the sysop: many BBSes write COM1 for every caller.
 inline constexpr std::string_view kDropFilePortAdvice =

@@ -1,7 +1,9 @@
 // DOOR32.SYS, the 11-line text drop file of socket-era BBS software: the caller's record and the
 // caller's link. It is never written back. Its writers disagree on lines 1 and 2 (comm type 0
-// beside a live socket, 2 beside the handle -1), so the descriptor itself is asked what it is.
+// beside a live socket, 2 beside the handle -1), so the descriptor itself is asked what it is; a
+// remote caller without a usable one is left for the link's opening to report.
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "drop_file_fields.h"
@@ -58,24 +60,27 @@ Text DescriptorLink(const NumberedLines& line, Text& refused) {
 }
 
 // The caller's link: LINTEL_LINK when set; else the descriptor on line 2; else, for comm type 0,
-// a local session. Any other comm type without a usable descriptor has no way to the caller.
+// a local session. Any other comm type without a usable descriptor is a remote caller the door
+// cannot reach: opening the link fails, so that the door can still record the caller first.
 void TakeLink(const NumberedLines& line) {
+  SetDropFileLinkFailure(std::nullopt);
   if (!EnvironmentSet("LINTEL_LINK")) {
     Text refused;
     Session.DropFileLink = DescriptorLink(line, refused);
     if (Session.DropFileLink.empty()) {
-      // The advice comes first: the sysop's screen shows the detail's first 141 characters.
-      if (TextToInt16(line[1]) != kLocalCommType) {
-        RaiseError(kDeviceUnavailable, 0,
-                   "set LINTEL_LINK to the caller's link: " + Session.DropFilePath +
-                       " names comm type " + line[1] + " beside handle " + line[2] + ", " +
-                       refused);
+      if (TextToInt16(line[1]) == kLocalCommType) {
+        Session.BaudRate = "LOCAL";
+        return;
       }
-      Session.BaudRate = "LOCAL";
-      return;
+      // The advice comes first: the sysop's screen shows the detail's first 141 characters.
+      SetDropFileLinkFailure(RuntimeError(
+          kDeviceUnavailable, kDoor32SysLocation,
+          "set LINTEL_LINK to the caller's link: " + Session.DropFilePath + " names comm type " +
+              line[1] + " beside handle " + line[2] + ", " + refused));
     }
   }
-  // The port only has to say that a link is opened: LINTEL_LINK or DropFileLink names it.
+  // The port only has to say that a link is opened: LINTEL_LINK or DropFileLink names it, or
+  // opening it raises the failure set above.
   Session.ComPort = 1;
   Session.BaudRate = line[3];
 }

@@ -2,8 +2,9 @@
 // the COM port; a path, that serial device; "stdio", standard input and output; "fd:N", an
 // inherited descriptor; "telnet:N", the same with the telnet protocol; "tcp:HOST:PORT" and
 // "telnet:HOST:PORT", a connection the door makes to the BBS. A drop file that names the caller's
-// descriptor (DOOR32.SYS) stands in for an unset LINTEL_LINK. Tests put in a factory. Also
-// whether a descriptor (standard error) is the caller's link.
+// descriptor (DOOR32.SYS) stands in for an unset LINTEL_LINK, and one that names none for a
+// remote caller fails here, as the link is opened. Tests put in a factory. Also whether a
+// descriptor (standard error) is the caller's link.
 #include "lintel/transport.h"
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "lintel/errors.h"
 #include "lintel/numbers.h"
@@ -30,6 +32,12 @@ namespace {
 TransportFactory& InstalledFactory() {
   static TransportFactory factory;
   return factory;
+}
+
+// What the drop file left to be raised in place of its link (SetDropFileLinkFailure).
+std::optional<RuntimeError>& DropFileLinkFailure() {
+  static std::optional<RuntimeError> failure;
+  return failure;
 }
 
 // LINTEL_LINK when set, else the link the drop file named.
@@ -98,7 +106,10 @@ std::unique_ptr<Transport> OpenDropFilePort(Int16 comPort) {
 
 std::unique_ptr<Transport> OpenLink(Int16 comPort) {
   std::string link = LinkSetting();
-  if (link.empty()) return OpenDropFilePort(comPort);
+  if (link.empty()) {
+    if (DropFileLinkFailure()) throw *DropFileLinkFailure();
+    return OpenDropFilePort(comPort);
+  }
   if (link.front() == '/') return std::make_unique<SerialTransport>(link);
   if (link == "stdio") return std::make_unique<FdTransport>(0, 1);
   if (int fd = ConnectionIn(link, "tcp:"); fd >= 0) {
@@ -141,8 +152,12 @@ void UseTransportFactory(TransportFactory factory) {
   InstalledFactory() = std::move(factory);
 }
 
+void SetDropFileLinkFailure(std::optional<RuntimeError> failure) {
+  DropFileLinkFailure() = std::move(failure);
+}
+
 std::optional<std::string> DropFileSerialDevice(Int16 comPort) {
-  if (!LinkSetting().empty()) return std::nullopt;
+  if (!LinkSetting().empty() || DropFileLinkFailure()) return std::nullopt;
   return SerialDeviceOf(comPort);
 }
 
