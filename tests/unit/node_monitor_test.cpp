@@ -544,9 +544,10 @@ TEST_F(NodeMonitorTest, TheNoMonitorNoticeOutlastsTheDoorsClearAndReachesStandar
   ScopedEnv setting("LINTEL_RUNDIR", (dir.path() / "link").c_str());
   const std::string notice =
       " No node monitor: " + (dir.path() / "link").string() + " is a symbolic link";
+  Session.DoorName = "Shunner";
   ::testing::internal::CaptureStderr();
   OpenNodeMonitor();
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "lintel_unit_tests:" + notice + "\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Shunner:" + notice + "\n");
   ClearScreen(0);
   EXPECT_EQ(StatusRows().find(notice), 0u) << StatusRows();
   clock.Advance(29000);

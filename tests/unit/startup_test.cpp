@@ -366,7 +366,13 @@ TEST_F(StartUpTest, AFailureWhileReadingTheDropFileCarriesTheFormatsLocation) {
 TEST_F(StartUpTest, UnknownDropFileNameStopsWithTheConfigurationError) {
   WriteConfig({"C:\\BBS\\EXITINFO.BBS", "Test BBS", "Sam", "Sysop"});
   int bells = Screen().BellCount();
+  testing::CapturedStderr standardError;
   ASSERT_EQ(Start({"door.cfg"}), 0);
+  // The sysop's screen is gone with the door: standard error keeps what was wrong.
+  EXPECT_EQ(standardError.Text(),
+            "Lintel: Configuration error! DOOR.CFG line 1 names C:\\BBS\\EXITINFO.BBS, which is "
+            "none of USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT, DORINFOx.DEF, "
+            "SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, TRIBBS.SYS or DOOR32.SYS\n");
   EXPECT_EQ(Row(1), "");
   EXPECT_EQ(Row(2), "Configuration error!  You must specify the path to one of the following:");
   EXPECT_EQ(Row(3), "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,");
@@ -429,7 +435,9 @@ TEST_F(StartUpTest, ConfigurationWithLfLineEndsIsRead) {
 }
 
 TEST_F(StartUpTest, EmptyCommandTailShowsTheErrorBanner) {
+  testing::CapturedStderr standardError;
   ASSERT_EQ(Start({}), 0);
+  EXPECT_EQ(standardError.Text(), "Lintel: No Configuration file has been specified!\n");
   EXPECT_EQ(Row(20), "No Configuration file has been specified!");
   EXPECT_EQ(Screen().At(8, 20).ch, '#');     // the top-left dot of the big "E"
   EXPECT_EQ(Screen().At(8, 20).attr, 0xCF);  // blinking bright white on red

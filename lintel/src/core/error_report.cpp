@@ -3,7 +3,6 @@
 // The caller sees nothing of it.
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
 
 #include "lintel/clock.h"
@@ -13,6 +12,7 @@
 #include "lintel/screen_control.h"
 #include "lintel/serial_link.h"
 #include "lintel/transport.h"
+#include "platform/standard_error.h"
 
 namespace lintel {
 
@@ -45,26 +45,19 @@ void ShowNotice(const RuntimeError& failure) {
 
 // "Shunner: Device unavailable (ERROR # 68 in Line 0): LINTEL_LINK=fd:9: descriptor is not
 // open": the door, the message with the numbers of the "LINTEL.ERR" line, and the detail when
-// there is more than the message. A detail may hold bytes of a drop file: control characters
-// are blanked, so that none reaches a terminal.
-Text StandardErrorLine(const RuntimeError& failure) {
+// there is more than the message.
+Text StandardErrorText(const RuntimeError& failure) {
   const char* message = ErrorMessage(failure.code());
-  Text line = (Session.DoorName.empty() ? Text("Lintel") : Session.DoorName) + ": " + message +
-              " (ERROR # " + std::to_string(failure.code()) + " in Line " +
+  Text text = Text(message) + " (ERROR # " + std::to_string(failure.code()) + " in Line " +
               std::to_string(failure.location()) + ")";
-  if (std::string(failure.what()) != message) line += ": " + Text(failure.what());
-  return BlankControlCharacters(line) + "\n";
+  if (std::string(failure.what()) != message) text += ": " + Text(failure.what());
+  return text;
 }
 
-// Both lines of a failure. The one on standard error goes in one write, so that lines of doors
-// sharing a log stay whole, and not at all where standard error is the caller's link: the caller
-// never sees an error text.
+// Both lines of a failure; the one on standard error not at all where standard error is the
+// caller's link: the caller never sees an error text.
 void WriteFailure(const RuntimeError& failure, const Text& logLine, bool toStandardError) {
-  if (toStandardError) {
-    const Text line = StandardErrorLine(failure);
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-  }
+  if (toStandardError) WriteStandardErrorLine(StandardErrorText(failure));
   try {
     AppendLine("LINTEL.ERR", logLine);
   } catch (const RuntimeError&) {

@@ -2,6 +2,8 @@
 // local set-up or the door configuration file and the drop file's reader, and finally the
 // cleared screen, the link and the armed carrier-lost notification, or the door's step for a
 // caller the link cannot reach. The configuration file stays open until CloseConfigFile.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -22,6 +24,7 @@
 #include "lintel/serial_link.h"
 #include "lintel/status_line.h"
 #include "lintel/transport.h"
+#include "platform/standard_error.h"
 
 namespace lintel {
 
@@ -96,20 +99,32 @@ void SetUpLocalSession() {
   Session.ColourOn = kOn;
 }
 
-[[noreturn]] void StopWithoutConfigPath() {
-  ShowErrorNotice("No Configuration file has been specified!");
+// A configuration error's stop: after the notice's pause, the sysop's terminal is given back and
+// the error goes to standard error as well, where it outlasts the door's screen and where BBS
+// software keeps it when there is no sysop's screen at all.
+[[noreturn]] void StopWithConfigurationError(std::string_view text) {
   Delay(3);
+  CloseSysopConsole();
+  if (!ReachesTheCaller(STDERR_FILENO)) WriteStandardErrorLine(text);
   EndProgram();
 }
 
-[[noreturn]] void StopWithUnknownDropFile() {
+[[noreturn]] void StopWithoutConfigPath() {
+  ShowErrorNotice("No Configuration file has been specified!");
+  StopWithConfigurationError("No Configuration file has been specified!");
+}
+
+[[noreturn]] void StopWithUnknownDropFile(const Text& dropFilePath) {
   Screen().Bell();
   ShowLocalLines({"Configuration error!  You must specify the path to one of the following:",
                   "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
                   "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, TRIBBS.SYS, or DOOR32.SYS."});
-  Delay(3);
   CloseConfigFile();
-  EndProgram();
+  StopWithConfigurationError("Configuration error! " + configPath + " line 1 names " +
+                             dropFilePath +
+                             ", which is none of USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, "
+                             "USERINFO.DAT, DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, "
+                             "TRIBBS.SYS or DOOR32.SYS");
 }
 
 // The next configuration line, trimmed; false when the file has ended.
@@ -168,7 +183,7 @@ void ReadConfigurationAndDropFile(const Text& path) {
   configPath = path;
   ReadConfigLines();
   const DropFileFormat* format = FormatForPath(Session.DropFilePath);
-  if (!format) StopWithUnknownDropFile();
+  if (!format) StopWithUnknownDropFile(Session.DropFilePath);
   if (format->type == kGtUserBbs) ReadGtUserPortAndNode();
   ReadDropFile(*format);
   LeaveTheCallersTerminal();

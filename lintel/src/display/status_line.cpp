@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <string>
 
@@ -17,6 +16,7 @@
 #include "lintel/numbers.h"
 #include "lintel/session.h"
 #include "lintel/transport.h"
+#include "platform/standard_error.h"
 
 namespace lintel {
 
@@ -228,11 +228,7 @@ void ShowKeyHelp() {
 void ShowStatusNotice(std::string_view text) {
   notice = {std::string(text), TheClock().MonotonicMs() + kNoticeStandsMs};
   if (BottomRowsDrawn()) PutStandingNotice();
-  if (HasSysopTerminal() || ReachesTheCaller(STDERR_FILENO)) return;
-  std::string line = std::string(program_invocation_short_name) + ":";
-  if (!text.starts_with(' ')) line += ' ';
-  line += std::string(text) + "\n";
-  (void)!write(STDERR_FILENO, line.data(), line.size());
+  if (!HasSysopTerminal() && !ReachesTheCaller(STDERR_FILENO)) WriteStandardErrorLine(text);
 }
 
 void ForgetStatusNotice() {
