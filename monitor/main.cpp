@@ -17,7 +17,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: lintel-monitor [NODE]\n"
     "  alone: lists the running doors; NODE: attaches to that node's door "
-    "(Ctrl-] detaches)\n";
+    "(Ctrl-] detaches)\n"
+    "  -h, --help: this text; --version: the version\n";
 
 // A command line it cannot take: what is wrong, and the usage, on standard error.
 int Usage(const std::string& what) {
