@@ -346,8 +346,7 @@ class FileWatch {
       : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
     if (fd_.fd < 0 ||
         inotify_add_watch(fd_.fd, directory.c_str(), IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO) < 0)
-      Fail("cannot watch the door's directory " + directory.string() + ": " +
-           std::strerror(errno));
+      Fail("cannot watch the door's directory " + directory.string() + ": " + std::strerror(errno));
   }
   int PollFd() const { return fd_.fd; }
 
