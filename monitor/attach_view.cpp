@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "monitor_client.h"
@@ -45,7 +46,7 @@ class AttachedView {
       if (ready > 0 && fds[0].revents != 0) {
         if (!connection_.ReadAvailable()) return Ending::kDoorEnded;
         while (std::optional<Frame> frame = connection_.Buffered())
-          if (!Handle(*frame)) return Ending::kBroken;
+          if (std::optional<Ending> ending = Handle(*frame)) return *ending;
         if (connection_.Malformed()) return Ending::kBroken;
       }
       while (std::optional<std::uint16_t> key = terminal_.keyboard->ReadKey()) {
@@ -58,24 +59,30 @@ class AttachedView {
   }
 
  private:
-  bool Handle(const Frame& frame) {
+  // Takes one frame; why the view ends, when the frame ends it.
+  std::optional<Ending> Handle(const Frame& frame) {
     switch (frame.type) {
       case FrameType::kScreen:
-        return ApplyScreen(frame.payload, image_);
+        return Valid(ApplyScreen(frame.payload, image_));
       case FrameType::kChanges:
-        return ApplyChanges(frame.payload, image_);
+        return Valid(ApplyChanges(frame.payload, image_));
       case FrameType::kBell:
         terminal_.renderer->Beep();
-        return true;
+        return std::nullopt;
       case FrameType::kShell:
         // Only the sysop's own F5 starts a shell here; the door is answered either way, so that
-        // it does not wait.
+        // it does not wait. A door that ended while the shell ran cannot be answered.
         if (shellAsked_) RunShell();
         shellAsked_ = false;
-        return connection_.Send(EncodeFrame(FrameType::kShellDone));
+        if (!connection_.Send(EncodeFrame(FrameType::kShellDone))) return Ending::kDoorEnded;
+        return std::nullopt;
       default:
-        return false;
+        return Ending::kBroken;
     }
+  }
+
+  static std::optional<Ending> Valid(bool applied) {
+    return applied ? std::nullopt : std::optional<Ending>(Ending::kBroken);
   }
 
   // The shell the door asked for runs here, as it would on the door's own terminal.

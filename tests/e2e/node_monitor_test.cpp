@@ -437,6 +437,45 @@ TEST_F(NodeMonitorEndToEnd, F5RunsTheShellOnTheMonitorsTerminal) {
   EXPECT_LT(told, ended.callerReceived.find("I'm back. Thanks for waiting!"));
 }
 
+// A door that ends while the sysop's shell runs on the monitor (SIGTERM, or its caller hanging up)
+// ends at once; when the shell ends, the monitor says the door has ended, as after any end,
+// although the shell's end can no longer be told to the door.
+TEST_F(NodeMonitorEndToEnd, ADoorThatEndsDuringTheShellHasEndedWhenTheShellEnds) {
+  const fs::path started = dir.path() / "shell-started";
+  const fs::path go = dir.path() / "shell-may-end";
+  dir.Write("shell", "#!/bin/sh\ntouch " + started.string() + "\ni=0\nwhile [ ! -e " + go.string() +
+                         " ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n");
+  fs::permissions(dir.path() / "shell", fs::perms::owner_all);
+  struct Case {
+    const char* name;
+    DoorStep ending;
+  } cases[] = {
+      {"SIGTERM", {.signal = SIGTERM}},
+      {"hang-up", {.hangUp = true}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(started);
+    fs::remove(go);
+    release = false;
+    c.ending.waitFor = "Sysop has exited to DOS ...";
+    c.ending.ready = [&] { return fs::exists(started); };
+    StartDoor({c.ending});
+    ASSERT_TRUE(SocketAppears());
+    MonitorProcess monitor(RunDir(), {"1"}, true, false, (dir.path() / "shell").string());
+    ASSERT_TRUE(monitor.WaitFor(kEnterPrompt)) << monitor.Output();
+    monitor.Type("\x1b[15~");  // F5
+    DoorOutcome ended = EndOfDoor();
+    EXPECT_FALSE(ended.timedOut) << ended.diagnostics;
+    EXPECT_EQ(ended.stepsDone, 1u) << ended.diagnostics;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Socket())));
+    dir.Write("shell-may-end", "");
+    EXPECT_EQ(monitor.WaitExit(), 0) << monitor.Output();
+    EXPECT_NE(monitor.Output().find("The door on node 1 has ended."), std::string::npos)
+        << monitor.Output();
+  }
+}
+
 // Even with the file modes opened up, the door asks the peer who it is: another user is refused
 // and the local screen says so. A monitor killed while attached leaves the door as it was, and
 // SIGTERM ends the door with its socket removed.
