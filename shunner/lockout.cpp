@@ -93,12 +93,6 @@ bool RecordVisit() {
   return listed;
 }
 
-// For a caller the link cannot reach: an unwanted caller is recorded all the same, before the
-// link's failure ends the door.
-void RecordUnreachableVisit() {
-  RecordVisit();
-}
-
 // A line on the sysop's screen only, through the program's own screen writer.
 void SysopLine(const Text& text) {
   lintel::Screen().Print(text);
@@ -134,7 +128,9 @@ void ShunnerMain() {
   Session.DoorVersion = " v2.20";
   Session.DoorFileBase = "SHUNNER";
   Session.IdleLimit = 240;
-  lintel::OnLinkFailure(RecordUnreachableVisit);
+  // A caller the link cannot reach is recorded all the same, before the link's failure ends the
+  // door.
+  lintel::OnLinkFailure([] { RecordVisit(); });
   lintel::StartUp();
   lintel::CloseConfigFile();
   Session.ColourOn = lintel::kOn;

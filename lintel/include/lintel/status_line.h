@@ -17,7 +17,7 @@ void ShowKeyHelp();
 // status line meanwhile (a clear of the screen, the half-minute refresh) drawing it again, so
 // that the door's next clear does not take it away. It is drawn on the model only, shown by the
 // next present. With no sysop's terminal it also goes to standard error as one line after the
-// program's name, unless standard error is the caller's (a link on standard I/O).
+// door's name, unless standard error is the caller's link.
 void ShowStatusNotice(std::string_view text);
 // No notice stands any more (program start, tests).
 void ForgetStatusNotice();

@@ -33,7 +33,6 @@ class RunningChat {
   ~RunningChat() { chatStartMinute.reset(); }
   RunningChat(const RunningChat&) = delete;
   RunningChat& operator=(const RunningChat&) = delete;
-  Int16 startMinute() const { return *chatStartMinute; }
 };
 
 Text ClockMinute() {
@@ -92,8 +91,7 @@ void SysopChat() {
   NewLines(2);
   ShowText("Sysop CHAT ended at " + ClockMinute(), 15, 0, 0, 0, Session.CursorRow,
            Session.CursorCol, 1, 0, 0);
-  Session.TimeAdjust =
-      CheckedInt16(std::int64_t{Session.TimeAdjust} - MinutesSince(chat->startMinute()));
+  Session.TimeAdjust = CheckedInt16(std::int64_t{Session.TimeAdjust} - MinutesInChat());
   chat.reset();
   UpdateStatusLine();
   Session.ChatActive = 0;

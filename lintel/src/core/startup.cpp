@@ -110,8 +110,9 @@ void SetUpLocalSession() {
 }
 
 [[noreturn]] void StopWithoutConfigPath() {
-  ShowErrorNotice("No Configuration file has been specified!");
-  StopWithConfigurationError("No Configuration file has been specified!");
+  constexpr std::string_view kNoConfigPath = "No Configuration file has been specified!";
+  ShowErrorNotice(kNoConfigPath);
+  StopWithConfigurationError(kNoConfigPath);
 }
 
 [[noreturn]] void StopWithUnknownDropFile(const Text& dropFilePath) {

@@ -22,6 +22,7 @@
 #include "lintel/serial_link.h"
 #include "lintel/status_line.h"
 #include "lintel/transport.h"
+#include "platform/descriptor_io.h"
 #include "platform/terminal_renderer.h"
 
 namespace lintel {
@@ -104,7 +105,7 @@ bool SameDevice(int a, int b) {
   struct stat second {};
   if (a < 0 || b < 0 || fstat(a, &first) != 0 || fstat(b, &second) != 0) return false;
   if (S_ISCHR(first.st_mode) && S_ISCHR(second.st_mode)) return first.st_rdev == second.st_rdev;
-  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  return SameFile(a, b);
 }
 
 }  // namespace

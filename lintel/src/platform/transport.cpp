@@ -53,11 +53,18 @@ constexpr struct {
   Int16 port;
 } kUartAddresses[] = {{0x3F8, 1}, {0x2F8, 2}, {0x3E8, 3}, {0x2E8, 4}};
 
+// The number N of a setting "fd:N" or "telnet:N", when it is one and N is a whole number.
+std::optional<std::int64_t> NumberOfDescriptorLink(std::string_view link) {
+  for (std::string_view prefix : {"fd:", "telnet:"}) {
+    if (link.starts_with(prefix)) return WholeNumber(link.substr(prefix.size()));
+  }
+  return std::nullopt;
+}
+
 // The descriptor number of a setting "<prefix>N", or nothing when the setting has another form.
 std::optional<int> DescriptorIn(const std::string& link, std::string_view prefix) {
   if (!link.starts_with(prefix)) return std::nullopt;
-  std::string_view digits = std::string_view(link).substr(prefix.size());
-  std::optional<std::int64_t> fd = WholeNumber(digits);
+  std::optional<std::int64_t> fd = NumberOfDescriptorLink(link);
   if (!fd || *fd > std::numeric_limits<int>::max()) {
     RaiseError(kDeviceUnavailable, 0, "LINTEL_LINK=" + link + ": not a descriptor number");
   }
@@ -171,24 +178,16 @@ bool ReachesTheCaller(int fd) {
     if (device >= 0) close(device);
     return same;
   }
-  for (std::string_view prefix : {"fd:", "telnet:"}) {
-    if (!link.starts_with(prefix)) continue;
-    std::optional<std::int64_t> number = WholeNumber(std::string_view(link).substr(prefix.size()));
-    if (number && *number <= std::numeric_limits<int>::max())
-      return SameFile(fd, static_cast<int>(*number));
-  }
-  return false;
+  std::optional<std::int64_t> number = NumberOfDescriptorLink(link);
+  return number && *number <= std::numeric_limits<int>::max() &&
+         SameFile(fd, static_cast<int>(*number));
 }
 
 bool LinkUsesStdio() {
   std::string link = LinkSetting();
   if (link == "stdio") return true;
-  for (std::string_view prefix : {"fd:", "telnet:"}) {
-    if (!link.starts_with(prefix)) continue;
-    std::optional<std::int64_t> fd = WholeNumber(std::string_view(link).substr(prefix.size()));
-    return fd && *fd <= kLastStandardDescriptor;
-  }
-  return false;
+  std::optional<std::int64_t> fd = NumberOfDescriptorLink(link);
+  return fd && *fd <= kLastStandardDescriptor;
 }
 
 }  // namespace lintel
