@@ -26,7 +26,12 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/lintel.pc.in ${PROJECT_BINARY_DIR}/lint
 install(FILES ${PROJECT_BINARY_DIR}/lintel.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
         COMPONENT dev)
 
-# Each program's man page and bash completion go with the program.
+# Each program's man page and bash completion go with the program. The man pages name where the
+# documents and the samples (below) are installed.
+set(LINTEL_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/lintel)
+set(LINTEL_SHUNNER_EXAMPLES_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/shunner/examples)
+set(LINTEL_DOC_FULL_DIR ${CMAKE_INSTALL_PREFIX}/${LINTEL_DOC_DIR})
+set(LINTEL_SHUNNER_EXAMPLES_FULL_DIR ${CMAKE_INSTALL_PREFIX}/${LINTEL_SHUNNER_EXAMPLES_DIR})
 set(LINTEL_COMPLETION_DIR ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
 set(LINTEL_PROGRAMS "shunner shunner" "lintel-monitor monitor" "lintel-run-door dev")
 foreach(entry ${LINTEL_PROGRAMS})
@@ -49,14 +54,13 @@ endforeach()
 # The samples a sysop starts from: the door's settings and list, a door configuration and the
 # drop file it names.
 if(TARGET shunner)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/shunner/sample/
-          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/shunner/examples COMPONENT shunner)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/shunner/sample/ DESTINATION ${LINTEL_SHUNNER_EXAMPLES_DIR}
+          COMPONENT shunner)
 endif()
 
 # The documents keep the tree's layout (README.md, docs/ and the example door the guide walks
 # through, examples/oneliner/), so that the links between them hold where they are installed;
 # each goes with the package of its readers.
-set(LINTEL_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/lintel)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${LINTEL_DOC_DIR} COMPONENT dev)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/sysop-guide.md DESTINATION ${LINTEL_DOC_DIR}/docs
