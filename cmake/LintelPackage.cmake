@@ -62,7 +62,7 @@ endif()
 # through, examples/oneliner/), so that the links between them hold where they are installed;
 # each goes with the package of its readers.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
-        DESTINATION ${LINTEL_DOC_DIR} COMPONENT dev)
+        DESTINATION ${LINTEL_DOC_DIR} COMPONENT shunner)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/sysop-guide.md DESTINATION ${LINTEL_DOC_DIR}/docs
         COMPONENT shunner)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/node-monitor.md DESTINATION ${LINTEL_DOC_DIR}/docs
