@@ -13,7 +13,7 @@
 #include <string>
 
 #include "monitor_client.h"
-#include "platform/terminal_renderer.h"
+#include "screen/terminal_renderer.h"
 
 namespace lintel::monitor {
 

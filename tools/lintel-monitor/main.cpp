@@ -9,7 +9,7 @@
 
 #include "attach_view.h"
 #include "node_list.h"
-#include "platform/monitor_socket.h"
+#include "monitor/monitor_socket.h"
 #include "program_version.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "platform/monitor_socket.h"
+#include "monitor/monitor_socket.h"
 
 namespace lintel::monitor {
 

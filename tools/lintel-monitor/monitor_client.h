@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/monitor_wire.h"
+#include "monitor/monitor_wire.h"
 
 namespace lintel::monitor {
 

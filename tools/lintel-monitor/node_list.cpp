@@ -8,8 +8,8 @@
 #include <string>
 
 #include "monitor_client.h"
-#include "platform/cp437.h"
-#include "platform/monitor_socket.h"
+#include "session/cp437.h"
+#include "monitor/monitor_socket.h"
 
 namespace lintel::monitor {
 

@@ -18,7 +18,7 @@
 
 #include "caller_screen.h"
 #include "door_process.h"
-#include "platform/utf8_codec.h"
+#include "link/utf8_codec.h"
 #include "program_version.h"
 
 namespace {

@@ -10,13 +10,13 @@
 #include <cstdint>
 #include <string>
 
-#include "console/sysop_chat.h"
+#include "display/chat_clock.h"
 #include "lintel/clock.h"
 #include "lintel/console.h"
 #include "lintel/numbers.h"
 #include "lintel/session.h"
 #include "lintel/transport.h"
-#include "platform/standard_error.h"
+#include "files/standard_error.h"
 
 namespace lintel {
 

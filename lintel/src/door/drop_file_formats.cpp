@@ -1,7 +1,7 @@
 // The drop-file format table: recognition order and names, each format's location, reader and
 // writer.
 // USERINFO.DAT comes with the DOOR.SYS beside it, read before it and written after it.
-#include "core/drop_file_formats.h"
+#include "door/drop_file_formats.h"
 
 #include <algorithm>
 #include <array>

@@ -12,7 +12,7 @@
 #include "lintel/screen_control.h"
 #include "lintel/serial_link.h"
 #include "lintel/transport.h"
-#include "platform/standard_error.h"
+#include "files/standard_error.h"
 
 namespace lintel {
 

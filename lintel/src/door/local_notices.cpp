@@ -1,5 +1,5 @@
 // Local-only notices of start-up and session end.
-#include "core/local_notices.h"
+#include "door/local_notices.h"
 
 #include "lintel/console.h"
 #include "lintel/screen_control.h"

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "console/node_monitor.h"
-#include "core/error_trap.h"
+#include "monitor/node_monitor.h"
+#include "door/error_trap.h"
 #include "lintel/console.h"
 #include "lintel/door.h"
 #include "lintel/errors.h"

@@ -3,9 +3,9 @@
 // and the program's end. Runs under its own error trap, so a writer's failure is reported.
 #include <algorithm>
 
-#include "core/drop_file_formats.h"
-#include "core/error_trap.h"
-#include "core/local_notices.h"
+#include "door/drop_file_formats.h"
+#include "door/error_trap.h"
+#include "door/local_notices.h"
 #include "lintel/clock.h"
 #include "lintel/door.h"
 #include "lintel/errors.h"

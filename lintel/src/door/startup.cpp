@@ -10,9 +10,9 @@
 #include <string>
 #include <utility>
 
-#include "console/node_monitor.h"
-#include "core/drop_file_formats.h"
-#include "core/local_notices.h"
+#include "monitor/node_monitor.h"
+#include "door/drop_file_formats.h"
+#include "door/local_notices.h"
 #include "lintel/clock.h"
 #include "lintel/console.h"
 #include "lintel/door.h"
@@ -24,7 +24,7 @@
 #include "lintel/serial_link.h"
 #include "lintel/status_line.h"
 #include "lintel/transport.h"
-#include "platform/standard_error.h"
+#include "files/standard_error.h"
 
 namespace lintel {
 

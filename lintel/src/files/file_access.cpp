@@ -1,7 +1,7 @@
 // The descriptor steps of the file layer: regular files opened without blocking on anything
 // else, descriptors closed on every way out, whole reads, system errors raised with their codes,
 // and the search for the DOS end-of-file mark from a file's end.
-#include "platform/file_access.h"
+#include "files/file_access.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

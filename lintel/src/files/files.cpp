@@ -18,7 +18,7 @@
 #include <utility>
 
 #include "lintel/errors.h"
-#include "platform/file_access.h"
+#include "files/file_access.h"
 
 namespace lintel {
 

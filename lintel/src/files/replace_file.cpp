@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "lintel/files.h"
-#include "platform/file_access.h"
+#include "files/file_access.h"
 
 namespace lintel {
 

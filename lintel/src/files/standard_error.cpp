@@ -1,5 +1,5 @@
 // The sysop's line on standard error.
-#include "platform/standard_error.h"
+#include "files/standard_error.h"
 
 #include <unistd.h>
 

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "console/caller_keys.h"
+#include "link/caller_keys.h"
 #include "lintel/clock.h"
 #include "lintel/console.h"
 #include "lintel/door.h"

@@ -1,5 +1,5 @@
 // The saved state of an interrupted input and its way back after chat or the sysop's shell.
-#include "console/interrupted_input.h"
+#include "interaction/interrupted_input.h"
 
 #include "lintel/output.h"
 #include "lintel/prompts.h"

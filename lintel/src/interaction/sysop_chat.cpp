@@ -2,12 +2,12 @@
 // in light green, until the sysop's ESC; the chat's whole clock minutes are given back to the
 // caller (counted for the caller while the chat runs, too), and the screen and the interrupted
 // input come back.
-#include "console/sysop_chat.h"
+#include "display/chat_clock.h"
 
 #include <cstdint>
 #include <optional>
 
-#include "console/interrupted_input.h"
+#include "interaction/interrupted_input.h"
 #include "lintel/clock.h"
 #include "lintel/console.h"
 #include "lintel/input.h"

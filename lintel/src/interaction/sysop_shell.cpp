@@ -1,7 +1,7 @@
 // The sysop's shell (F5): the caller is told, the shell runs on the sysop's terminal while the
 // link stays open and nothing watches carrier or time, and the caller is welcomed back to the
 // screen and the input as they were. The minutes in the shell count against the caller.
-#include "console/interrupted_input.h"
+#include "interaction/interrupted_input.h"
 #include "lintel/clock.h"
 #include "lintel/console.h"
 #include "lintel/output.h"

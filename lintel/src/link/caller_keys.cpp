@@ -3,7 +3,7 @@
 // terminal in application mode), or ESC "[" "[" and one byte (the Linux console's F1 to F5). A
 // sequence ends with its final byte; a byte that cannot belong to one (a control character,
 // Enter, a byte above 126) breaks it off and is text again.
-#include "console/caller_keys.h"
+#include "link/caller_keys.h"
 
 namespace lintel {
 

@@ -2,7 +2,7 @@
 // terminal). Reads never block: poll() says whether bytes wait, and they are read in blocks into
 // a small buffer. The carrier test asks poll() for a hang-up without reading, as a modem's DCD
 // drops while bytes are still in the buffer; end of file also counts.
-#include "platform/fd_transport.h"
+#include "link/fd_transport.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -11,8 +11,8 @@
 #include <cstddef>
 
 #include "lintel/transport.h"
-#include "platform/descriptor_io.h"
-#include "platform/raw_terminal.h"
+#include "os/descriptor_io.h"
+#include "os/raw_terminal.h"
 
 namespace lintel {
 

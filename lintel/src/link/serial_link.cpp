@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-#include "console/caller_keys.h"
+#include "link/caller_keys.h"
 #include "lintel/clock.h"
 #include "lintel/transport.h"
 

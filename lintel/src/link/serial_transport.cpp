@@ -2,7 +2,7 @@
 // TIOCMGET and set by TIOCMBIS/TIOCMBIC; a device without modem lines (TIOCMGET fails, as on a
 // pseudo-terminal) loses its carrier when the other side hangs up. Received bytes wait in the
 // kernel's buffer; the transport keeps none of its own.
-#include "platform/serial_transport.h"
+#include "link/serial_transport.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "lintel/transport.h"
-#include "platform/descriptor_io.h"
-#include "platform/raw_terminal.h"
+#include "os/descriptor_io.h"
+#include "os/raw_terminal.h"
 
 namespace lintel {
 

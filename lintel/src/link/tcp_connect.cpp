@@ -2,7 +2,7 @@
 // non-blocking connect() and poll(), so that an address that never answers costs the time limit
 // and no more; the socket is put back in blocking mode once connected, as a descriptor the BBS
 // hands down would be.
-#include "platform/tcp_connect.h"
+#include "link/tcp_connect.h"
 
 #include <fcntl.h>
 #include <netdb.h>

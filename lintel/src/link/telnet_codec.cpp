@@ -2,7 +2,7 @@
 // offers ECHO and SUPPRESS-GO-AHEAD, takes DO and DONT for those two, and refuses every other
 // option. Only a request is ever answered, never an answer, so no negotiation can loop
 // (RFC 1143).
-#include "platform/telnet_codec.h"
+#include "link/telnet_codec.h"
 
 namespace lintel {
 

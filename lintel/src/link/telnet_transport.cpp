@@ -1,6 +1,6 @@
 // The telnet layer over a connection: the door's offer at the start, data encoded on the way out,
 // and the negotiation's answers sent as the decoder finds them.
-#include "platform/telnet_transport.h"
+#include "link/telnet_transport.h"
 
 #include <string>
 

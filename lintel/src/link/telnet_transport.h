@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "lintel/transport.h"
-#include "platform/telnet_codec.h"
-#include "platform/transport_layer.h"
+#include "link/telnet_codec.h"
+#include "link/transport_layer.h"
 
 namespace lintel {
 

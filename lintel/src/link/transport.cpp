@@ -18,12 +18,12 @@
 
 #include "lintel/errors.h"
 #include "lintel/numbers.h"
-#include "platform/descriptor_io.h"
-#include "platform/fd_transport.h"
-#include "platform/serial_transport.h"
-#include "platform/tcp_connect.h"
-#include "platform/telnet_transport.h"
-#include "platform/utf8_transport.h"
+#include "os/descriptor_io.h"
+#include "link/fd_transport.h"
+#include "link/serial_transport.h"
+#include "link/tcp_connect.h"
+#include "link/telnet_transport.h"
+#include "link/utf8_transport.h"
 
 namespace lintel {
 

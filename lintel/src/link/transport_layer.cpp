@@ -1,6 +1,6 @@
 // The decoding loop the recoding layers share: bytes of the connection fed to the layer's decoder
 // until one data byte is at hand (or a few thousand gave none), kept until it is read.
-#include "platform/transport_layer.h"
+#include "link/transport_layer.h"
 
 namespace lintel {
 

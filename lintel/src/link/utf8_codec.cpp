@@ -1,8 +1,8 @@
 // UTF-8 to and from code page 437: each code's character from the code page table, and the
 // well-formed UTF-8 byte sequences (RFC 3629) recognised with the ranges their lead bytes allow.
-#include "platform/utf8_codec.h"
+#include "link/utf8_codec.h"
 
-#include "platform/cp437.h"
+#include "session/cp437.h"
 
 namespace lintel {
 

@@ -1,6 +1,6 @@
 // The UTF-8 layer over a connection: what is sent is encoded whole, in one send; a sequence
 // split between reads is held in the decoder. Also the LINTEL_CHARSET setting that asks for it.
-#include "platform/utf8_transport.h"
+#include "link/utf8_transport.h"
 
 #include <cstdlib>
 #include <string>

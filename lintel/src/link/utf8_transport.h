@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "lintel/transport.h"
-#include "platform/transport_layer.h"
-#include "platform/utf8_codec.h"
+#include "link/transport_layer.h"
+#include "link/utf8_codec.h"
 
 namespace lintel {
 

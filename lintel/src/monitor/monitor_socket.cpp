@@ -1,5 +1,5 @@
 // The node monitor's run directory and sockets.
-#include "platform/monitor_socket.h"
+#include "monitor/monitor_socket.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>

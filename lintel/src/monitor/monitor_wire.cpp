@@ -1,6 +1,6 @@
 // The node monitor's frames encoded and decoded: the header, the status, the whole screen, the
 // runs of changed cells and the keys, each payload checked against what its type allows.
-#include "platform/monitor_wire.h"
+#include "monitor/monitor_wire.h"
 
 #include <algorithm>
 #include <cstdint>

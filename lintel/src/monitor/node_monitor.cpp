@@ -5,7 +5,7 @@
 // goes out with non-blocking writes: a monitor that stops reading, or sends what the wire format
 // does not allow, is dropped, and the door never waits for one (but for the shell it asked to
 // run, and for that not past a hang-up).
-#include "console/node_monitor.h"
+#include "monitor/node_monitor.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -22,9 +22,9 @@
 #include "lintel/serial_link.h"
 #include "lintel/session.h"
 #include "lintel/status_line.h"
-#include "platform/descriptor_io.h"
-#include "platform/monitor_socket.h"
-#include "platform/monitor_wire.h"
+#include "os/descriptor_io.h"
+#include "monitor/monitor_socket.h"
+#include "monitor/monitor_wire.h"
 
 namespace lintel {
 

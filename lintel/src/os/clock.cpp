@@ -12,7 +12,7 @@
 
 #include "lintel/numbers.h"
 #include "lintel/serial_link.h"
-#include "platform/descriptor_io.h"
+#include "os/descriptor_io.h"
 
 namespace lintel {
 

@@ -1,6 +1,6 @@
 // The descriptor steps the transports share: poll() for readiness (also until a hang-up signal),
 // the same-file test, writing whole strings and waiting until they were taken.
-#include "platform/descriptor_io.h"
+#include "os/descriptor_io.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,5 +1,5 @@
 // Raw mode on a terminal and its exact way back, joined to the fatal-signal rescue.
-#include "platform/raw_terminal.h"
+#include "os/raw_terminal.h"
 
 #include <cerrno>
 

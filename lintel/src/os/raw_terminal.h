@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "platform/terminal_rescue.h"
+#include "os/terminal_rescue.h"
 
 namespace lintel {
 

@@ -1,7 +1,7 @@
 // The interactive program run on the sysop's terminal: fork, the child's descriptors and signals
 // set up with async-signal-safe calls only, exec, an exec failure reported back through a pipe
 // that closes on exec, and the wait with the terminal's interrupt keys ignored.
-#include "platform/shell_process.h"
+#include "os/shell_process.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,7 +11,7 @@
 
 #include <cerrno>
 
-#include "platform/signal_actions.h"
+#include "os/signal_actions.h"
 
 namespace lintel {
 

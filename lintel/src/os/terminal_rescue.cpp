@@ -1,7 +1,7 @@
 // The fatal-signal rescue of the terminals the door changed: a few slots that the signal handler
 // reads with async-signal-safe calls only, and the signal actions installed while any slot is
 // held.
-#include "platform/terminal_rescue.h"
+#include "os/terminal_rescue.h"
 
 #include <unistd.h>
 

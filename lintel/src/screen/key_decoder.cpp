@@ -1,6 +1,6 @@
 // The key decoder: tables from curses key codes, Alt combinations and the escape sequences that
 // curses did not know to PC scan codes, and the ESC timing that tells Alt-X from a lone Escape.
-#include "platform/key_decoder.h"
+#include "screen/key_decoder.h"
 
 #include <curses.h>
 

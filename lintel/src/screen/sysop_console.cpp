@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "console/node_monitor.h"
+#include "monitor/node_monitor.h"
 #include "lintel/clock.h"
 #include "lintel/errors.h"
 #include "lintel/serial_link.h"
 #include "lintel/status_line.h"
 #include "lintel/transport.h"
-#include "platform/descriptor_io.h"
-#include "platform/terminal_renderer.h"
+#include "os/descriptor_io.h"
+#include "screen/terminal_renderer.h"
 
 namespace lintel {
 

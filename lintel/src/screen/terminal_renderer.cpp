@@ -5,7 +5,7 @@
 // to console.cpp are thin sides of one session.
 #define NCURSES_WIDECHAR 1
 
-#include "platform/terminal_renderer.h"
+#include "screen/terminal_renderer.h"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -27,10 +27,10 @@
 #include <cstring>
 #include <cwchar>
 
-#include "platform/cp437.h"
-#include "platform/key_decoder.h"
-#include "platform/shell_process.h"
-#include "platform/terminal_rescue.h"
+#include "session/cp437.h"
+#include "screen/key_decoder.h"
+#include "os/shell_process.h"
+#include "os/terminal_rescue.h"
 
 namespace lintel {
 

@@ -1,5 +1,5 @@
 // The code page 437 table.
-#include "platform/cp437.h"
+#include "session/cp437.h"
 
 #include <array>
 #include <climits>

@@ -14,8 +14,8 @@
 
 #include "captured_stderr.h"
 #include "child_process.h"
-#include "core/drop_file_formats.h"
-#include "core/error_trap.h"
+#include "door/drop_file_formats.h"
+#include "door/error_trap.h"
 #include "fakes.h"
 #include "lintel/door.h"
 #include "lintel/dropfiles.h"
@@ -24,7 +24,7 @@
 #include "lintel/serial_link.h"
 #include "lintel/session.h"
 #include "lintel/transport.h"
-#include "pcboard_fixtures.h"
+#include "dropfiles/pcboard_fixtures.h"
 #include "scoped_env.h"
 
 namespace lintel {

@@ -14,7 +14,7 @@
 
 #include "fakes.h"
 #include "lintel/errors.h"
-#include "pcboard_fixtures.h"
+#include "dropfiles/pcboard_fixtures.h"
 
 namespace lintel {
 namespace {

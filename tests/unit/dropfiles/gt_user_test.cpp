@@ -1,11 +1,11 @@
 // GTUSER.BBS: the security-level codes, the blank positions and words, the speeds, the minutes
 // left counted across midnight, and a line that cannot be taken apart ending the door through
 // the error trap.
-#include "core/error_trap.h"
+#include "door/error_trap.h"
 #include "lintel/dropfiles.h"
 #include "lintel/errors.h"
 #include "lintel/files.h"
-#include "text_drop_file_cases.h"
+#include "dropfiles/text_drop_file_cases.h"
 
 namespace lintel::testing {
 namespace {

@@ -2,7 +2,7 @@
 // switch flags on, the optional line 33, round trips of our own and real-world files.
 #include "lintel/dropfiles.h"
 #include "lintel/files.h"
-#include "text_drop_file_cases.h"
+#include "dropfiles/text_drop_file_cases.h"
 
 namespace lintel::testing {
 namespace {

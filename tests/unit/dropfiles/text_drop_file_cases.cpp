@@ -1,5 +1,5 @@
 // Test support for the text drop-file readers and writers.
-#include "text_drop_file_cases.h"
+#include "dropfiles/text_drop_file_cases.h"
 
 #include <algorithm>
 

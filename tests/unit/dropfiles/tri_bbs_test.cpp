@@ -2,7 +2,7 @@
 // the sysop's name replacing the configured one, round trips of our own and real-world files.
 #include "lintel/dropfiles.h"
 #include "lintel/files.h"
-#include "text_drop_file_cases.h"
+#include "dropfiles/text_drop_file_cases.h"
 
 namespace lintel::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include "lintel/dropfiles.h"
 #include "lintel/errors.h"
 #include "lintel/session.h"
-#include "pcboard_fixtures.h"
+#include "dropfiles/pcboard_fixtures.h"
 
 namespace lintel {
 namespace {

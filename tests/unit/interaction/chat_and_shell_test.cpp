@@ -11,7 +11,7 @@
 
 #include "caller_screen.h"
 #include "child_process.h"
-#include "core/error_trap.h"
+#include "door/error_trap.h"
 #include "door_process.h"
 #include "fakes.h"
 #include "lintel/clock.h"
@@ -22,7 +22,7 @@
 #include "lintel/serial_link.h"
 #include "lintel/status_line.h"
 #include "lintel/sysop.h"
-#include "platform/shell_process.h"
+#include "os/shell_process.h"
 #include "scoped_env.h"
 
 namespace lintel {

@@ -16,7 +16,7 @@
 #include "lintel/serial_link.h"
 #include "lintel/status_line.h"
 #include "lintel/transport.h"
-#include "platform/telnet_transport.h"
+#include "link/telnet_transport.h"
 
 namespace lintel {
 namespace {

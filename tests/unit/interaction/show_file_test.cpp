@@ -14,7 +14,7 @@
 
 #include "caller_screen.h"
 #include "child_process.h"
-#include "core/error_trap.h"
+#include "door/error_trap.h"
 #include "fakes.h"
 #include "lintel/clock.h"
 #include "lintel/console.h"

@@ -1,6 +1,6 @@
 // The caller's escape-sequence filter as one table: the bytes a terminal sends, and what comes
 // out of them, text bytes as themselves and cursor keys by name.
-#include "console/caller_keys.h"
+#include "link/caller_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The descriptor transport over socket pairs, pipes and a pseudo-terminal: bytes both ways, the
 // ways a caller goes missing (seen at once, with bytes still unread), hanging up by dropping DTR,
 // flushing, and a terminal held in raw mode and given back its settings exactly.
-#include "platform/fd_transport.h"
+#include "link/fd_transport.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The serial-device transport on a pseudo-terminal (a device without modem lines): raw mode
 // while open, the settings put back on close without a hang-up, the caller's hang-up as a lost
 // carrier, and the errors of devices that cannot be used. The raw-mode settings have a table.
-#include "platform/serial_transport.h"
+#include "link/serial_transport.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The address of a tcp: or telnet: link setting, and connecting to it: a port that listens, one
 // that refuses, and every address a name stands for tried in turn.
-#include "platform/tcp_connect.h"
+#include "link/tcp_connect.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "platform/fd_transport.h"
-#include "platform/telnet_codec.h"
-#include "platform/telnet_transport.h"
+#include "link/fd_transport.h"
+#include "link/telnet_codec.h"
+#include "link/telnet_transport.h"
 #include "timed_read.h"
 
 namespace lintel {

@@ -17,7 +17,7 @@
 
 #include "lintel/errors.h"
 #include "loopback_port.h"
-#include "platform/telnet_codec.h"
+#include "link/telnet_codec.h"
 #include "timed_read.h"
 
 namespace lintel {

@@ -1,7 +1,7 @@
 // The node monitor's wire format by tables both ways: frame headers whole, cut short and
 // malformed; keys, the status and the attach request; the whole screen and the runs of changed
 // cells, with the payloads that break them.
-#include "platform/monitor_wire.h"
+#include "monitor/monitor_wire.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // stale socket replaced and a live one left alone, run directories that cannot be used and the
 // notice that says so, the limit of connections and idle ones let go, the caller's idle time,
 // the wait for a monitor's shell ended by a hang-up, and the socket names of every node number.
-#include "console/node_monitor.h"
+#include "monitor/node_monitor.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -33,10 +33,10 @@
 #include "lintel/session.h"
 #include "lintel/status_line.h"
 #include "lintel/transport.h"
-#include "platform/fd_transport.h"
-#include "platform/monitor_socket.h"
-#include "platform/monitor_wire.h"
-#include "platform/signal_actions.h"
+#include "link/fd_transport.h"
+#include "monitor/monitor_socket.h"
+#include "monitor/monitor_wire.h"
+#include "os/signal_actions.h"
 #include "scoped_env.h"
 
 namespace lintel::testing {

@@ -21,8 +21,8 @@
 #include "lintel/clock.h"
 #include "lintel/console.h"
 #include "lintel/serial_link.h"
-#include "platform/descriptor_io.h"
-#include "platform/fd_transport.h"
+#include "os/descriptor_io.h"
+#include "link/fd_transport.h"
 
 namespace lintel {
 namespace {

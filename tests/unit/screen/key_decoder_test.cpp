@@ -1,5 +1,5 @@
 // The key decoder as one table: getch() codes fed at given milliseconds, the keys that come out.
-#include "platform/key_decoder.h"
+#include "screen/key_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Code page 437 to Unicode: a few codes of each kind, and the round trip for typed characters.
-#include "platform/cp437.h"
+#include "session/cp437.h"
 
 #include <gtest/gtest.h>
 
