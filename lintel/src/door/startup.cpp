@@ -10,9 +10,9 @@
 #include <string>
 #include <utility>
 
-#include "monitor/node_monitor.h"
 #include "door/drop_file_formats.h"
 #include "door/local_notices.h"
+#include "files/standard_error.h"
 #include "lintel/clock.h"
 #include "lintel/console.h"
 #include "lintel/door.h"
@@ -24,7 +24,7 @@
 #include "lintel/serial_link.h"
 #include "lintel/status_line.h"
 #include "lintel/transport.h"
-#include "files/standard_error.h"
+#include "monitor/node_monitor.h"
 
 namespace lintel {
 
@@ -186,7 +186,13 @@ void ReadConfigurationAndDropFile(const Text& path) {
   const DropFileFormat* format = FormatForPath(Session.DropFilePath);
   if (!format) StopWithUnknownDropFile(Session.DropFilePath);
   if (format->type == kGtUserBbs) ReadGtUserPortAndNode();
-  ReadDropFile(*format);
+  // A reader that ends the program leaves no configuration file open behind it.
+  try {
+    ReadDropFile(*format);
+  } catch (...) {
+    CloseConfigFile();
+    throw;
+  }
   LeaveTheCallersTerminal();
 }
 

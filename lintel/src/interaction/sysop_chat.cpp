@@ -2,11 +2,10 @@
 // in light green, until the sysop's ESC; the chat's whole clock minutes are given back to the
 // caller (counted for the caller while the chat runs, too), and the screen and the interrupted
 // input come back.
-#include "display/chat_clock.h"
-
 #include <cstdint>
 #include <optional>
 
+#include "display/chat_clock.h"
 #include "interaction/interrupted_input.h"
 #include "lintel/clock.h"
 #include "lintel/console.h"
@@ -19,21 +18,6 @@
 namespace lintel {
 
 namespace {
-
-constexpr Int16 kMinutesPerDay = 1440;
-
-// The clock minute the running chat began at; none while no chat runs.
-std::optional<Int16> chatStartMinute;
-
-// The chat's start for the time accounting, from the chat's first line to the minutes given
-// back, or to the session's end inside the chat.
-class RunningChat {
- public:
-  RunningChat() { chatStartMinute = MinuteOfDay(TimeText()); }
-  ~RunningChat() { chatStartMinute.reset(); }
-  RunningChat(const RunningChat&) = delete;
-  RunningChat& operator=(const RunningChat&) = delete;
-};
 
 Text ClockMinute() {
   return TimeText().substr(0, 5);
@@ -59,17 +43,7 @@ void ChatLines() {
   Session.GameKeys = gameKeys;
 }
 
-// Whole clock minutes since startMinute, across midnight.
-Int16 MinutesSince(Int16 startMinute) {
-  Int16 minutes = static_cast<Int16>(MinuteOfDay(TimeText()) - startMinute);
-  return minutes < 0 ? static_cast<Int16>(minutes + kMinutesPerDay) : minutes;
-}
-
 }  // namespace
-
-Int16 MinutesInChat() {
-  return chatStartMinute ? MinutesSince(*chatStartMinute) : 0;
-}
 
 void SysopChat() {
   const Int16 savedScreenOn = Session.ScreenOn;

@@ -12,6 +12,7 @@
 #include "link/caller_keys.h"
 #include "lintel/clock.h"
 #include "lintel/transport.h"
+#include "os/hang_up_watch.h"
 
 namespace lintel {
 
@@ -38,6 +39,13 @@ void NoteCarrierLost() {
 bool CarrierGone() {
   return CarrierLossRecorded() || !linkTransport->CarrierPresent();
 }
+
+// The clock's sleeps and the descriptor waits end on the caller's hang-up through these answers,
+// installed before the program's first instruction.
+[[maybe_unused]] const bool hangUpWatched =
+    (WatchForHangUp({kHangUpSignals, CarrierLostPending, CarrierLossRecorded, ComPollFd,
+                     [] { ComCharReady(); }}),
+     true);
 
 }  // namespace
 

@@ -22,9 +22,10 @@
 #include "lintel/serial_link.h"
 #include "lintel/session.h"
 #include "lintel/status_line.h"
-#include "os/descriptor_io.h"
 #include "monitor/monitor_socket.h"
 #include "monitor/monitor_wire.h"
+#include "os/descriptor_io.h"
+#include "screen/console_companion.h"
 
 namespace lintel {
 
@@ -286,6 +287,19 @@ void Service() {
   if (fds[0].revents & POLLIN) AcceptAll();
 }
 
+// The node monitor beside the sysop's console: each present is published, the keys of the monitor
+// that sends them follow the keyboard's, and the console's end closes every connection.
+class MonitorBesideConsole final : public ConsoleCompanion {
+ public:
+  void Presented(const LocalScreen& screen, int bells) override {
+    PublishToMonitors(screen, bells);
+  }
+  std::optional<std::uint16_t> ReadKey() override { return ReadMonitorKey(); }
+  void AddInputFds(std::vector<int>& fds) override { AddNodeMonitorFds(fds); }
+  bool RunShell() override { return RunShellOnMonitor(); }
+  void Closing() override { CloseNodeMonitor(); }
+};
+
 }  // namespace
 
 void AllowNodeMonitor(bool allowed) {
@@ -295,6 +309,9 @@ void AllowNodeMonitor(bool allowed) {
 void OpenNodeMonitor() {
   NodeMonitor& m = TheMonitor();
   if (!m.allowed || m.listenFd >= 0) return;
+  // Never destroyed: the console's own end at program exit still presents to it.
+  static MonitorBesideConsole& companion = *new MonitorBesideConsole;
+  JoinConsole(companion);
   std::string directory = monitor::RunDirectory();
   std::string problem = monitor::PrepareRunDirectory(directory);
   monitor::Listener listener;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "lintel/numbers.h"
-#include "lintel/serial_link.h"
 #include "os/descriptor_io.h"
+#include "os/hang_up_watch.h"
 
 namespace lintel {
 
@@ -34,17 +34,17 @@ class SystemClock final : public Clock {
   void SleepMs(std::int64_t ms) override {
     const std::int64_t deadline = MonotonicNs() + ms * 1000000;
     bool watchLink = true;
-    for (std::int64_t left = deadline - MonotonicNs(); left > 0 && !CarrierLostPending();
+    for (std::int64_t left = deadline - MonotonicNs(); left > 0 && !HangUpPending();
          left = deadline - MonotonicNs()) {
       timespec rest{static_cast<std::time_t>(left / 1000000000),
                     static_cast<long>(left % 1000000000)};
-      int link = watchLink ? ComPollFd() : -1;
+      int link = watchLink ? HangUpFd() : -1;
       pollfd hangUp{link, POLLRDHUP, 0};
       if (PollUnlessHangUp(&hangUp, link < 0 ? 0 : 1, rest) > 0 &&
           (hangUp.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0) {
         // The link's own test raises the notification; when it cannot, the link would only
         // wake the sleep again at once.
-        ComCharReady();
+        LookForHangUp();
         watchLink = false;
       }
     }

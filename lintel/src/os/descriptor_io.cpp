@@ -16,7 +16,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "lintel/serial_link.h"
+#include "os/hang_up_watch.h"
 
 namespace lintel {
 
@@ -55,7 +55,7 @@ bool WaitForRoom(int fd, const std::function<bool()>& connected, SteadyClock::ti
                               static_cast<int>(std::min<std::int64_t>(left.count(), kWriteWaitMs)));
     if (events & (POLLERR | POLLHUP | POLLNVAL)) return false;
     if (events & POLLOUT) return true;
-    if (CarrierLossRecorded() || !connected()) return false;
+    if (HangUpRecorded() || !connected()) return false;
   }
 }
 
@@ -65,9 +65,9 @@ int PollUnlessHangUp(pollfd* fds, nfds_t count, const timespec& limit) {
   sigset_t hangUps;
   sigset_t previous;
   sigemptyset(&hangUps);
-  for (int signal : kHangUpSignals) sigaddset(&hangUps, signal);
+  for (int signal : HangUpSignals()) sigaddset(&hangUps, signal);
   pthread_sigmask(SIG_BLOCK, &hangUps, &previous);
-  int ready = CarrierLostPending() ? 0 : ppoll(fds, count, &limit, &previous);
+  int ready = HangUpPending() ? 0 : ppoll(fds, count, &limit, &previous);
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return ready;
 }
@@ -113,7 +113,7 @@ void WaitUntilTaken(int fd, const std::function<bool()>& connected, int limitMs)
   for (;;) {
     int queued = 0;
     if (ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0) return;
-    if (SteadyClock::now() >= giveUp || CarrierLossRecorded() || !connected()) return;
+    if (SteadyClock::now() >= giveUp || HangUpRecorded() || !connected()) return;
     poll(nullptr, 0, kDrainPollMs);
   }
 }

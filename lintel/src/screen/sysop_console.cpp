@@ -1,9 +1,7 @@
 // The sysop's console of the run: the one local screen model, the renderer that mirrors it and
-// the local keyboard (with the node monitor's keys after it), and the choice of the sysop's
-// terminal (LINTEL_CONSOLE, or standard input and output when they are a terminal that is not
-// the caller's link).
-#include "lintel/console.h"
-
+// the local keyboard (with the keys of its companions, the node monitors, after it), and the choice
+// of the sysop's terminal (LINTEL_CONSOLE, or standard input and output when they are a terminal
+// that is not the caller's link).
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "monitor/node_monitor.h"
 #include "lintel/clock.h"
+#include "lintel/console.h"
 #include "lintel/errors.h"
 #include "lintel/serial_link.h"
-#include "lintel/status_line.h"
 #include "lintel/transport.h"
 #include "os/descriptor_io.h"
+#include "screen/console_companion.h"
 #include "screen/terminal_renderer.h"
 
 namespace lintel {
@@ -39,8 +37,9 @@ struct Console {
   // The model's version the renderer shows; none when it has drawn nothing yet.
   std::optional<std::uint64_t> drawnVersion;
   int heardBells = 0;
-  // The last local key came from a node monitor rather than the keyboard.
-  bool keyFromMonitor = false;
+  std::vector<ConsoleCompanion*> companions;
+  // The companion the last local key came from; none when it came from the keyboard.
+  ConsoleCompanion* lastKeyFrom = nullptr;
   // The renderer and keyboard are the sysop's terminal, opened by OpenSysopConsole.
   bool terminalOpen = false;
   // That terminal is the door's standard input and output.
@@ -52,7 +51,8 @@ struct Console {
   void Present() {
     int newBells = screen.BellCount() - heardBells;
     heardBells = screen.BellCount();
-    PublishToMonitors(screen, std::min(newBells, kMaxBeepsPerPresent));
+    for (ConsoleCompanion* companion : companions)
+      companion->Presented(screen, std::min(newBells, kMaxBeepsPerPresent));
     if (!renderer) return;
     if (drawnVersion != screen.Version()) {
       renderer->Draw(screen);
@@ -124,12 +124,17 @@ std::optional<std::uint16_t> ReadLocalKey() {
   std::optional<std::uint16_t> key;
   if (console.keyboard) key = console.keyboard->ReadKey();
   if (key) {
-    console.keyFromMonitor = false;
+    console.lastKeyFrom = nullptr;
     return key;
   }
-  key = ReadMonitorKey();
-  if (key) console.keyFromMonitor = true;
-  return key;
+  for (ConsoleCompanion* companion : console.companions) {
+    key = companion->ReadKey();
+    if (key) {
+      console.lastKeyFrom = companion;
+      return key;
+    }
+  }
+  return std::nullopt;
 }
 
 // Sleeps in poll() on the keyboard until a key, the deadline or a pending carrier-lost
@@ -168,17 +173,17 @@ int LocalKeyboardFd() {
 std::vector<int> LocalInputFds() {
   std::vector<int> fds;
   if (int keyboard = LocalKeyboardFd(); keyboard >= 0) fds.push_back(keyboard);
-  AddNodeMonitorFds(fds);
+  for (ConsoleCompanion* companion : TheConsole().companions) companion->AddInputFds(fds);
   return fds;
 }
 
 // The terminal shows the model as it is before it goes to the shell, so that a terminal without
 // an alternate screen starts the shell on the screen the door left (the cleared one).
-// A monitor's F5 runs the shell on the monitor's terminal.
+// A monitor's F5 runs the shell on the monitor's terminal, through its companion.
 void RunSysopShell() {
   Console& console = TheConsole();
   console.Present();
-  if (console.keyFromMonitor && RunShellOnMonitor()) return;
+  if (console.lastKeyFrom && console.lastKeyFrom->RunShell()) return;
   if (!console.renderer) return;
   const char* shell = std::getenv("SHELL");
   if (shell == nullptr || *shell == '\0') shell = "/bin/sh";
@@ -223,7 +228,7 @@ bool IsSysopTerminal(int fd) {
 // The monitors are sent the last screen as well, as far as their sockets take it at once.
 void CloseSysopConsole() {
   TheConsole().Present();
-  CloseNodeMonitor();
+  for (ConsoleCompanion* companion : TheConsole().companions) companion->Closing();
   TheConsole().Close();
 }
 
@@ -236,8 +241,14 @@ void ResetConsole() {
   console.Install(nullptr, nullptr, false);
   console.screen = LocalScreen();
   console.heardBells = 0;
-  console.keyFromMonitor = false;
-  ForgetStatusNotice();
+  console.lastKeyFrom = nullptr;
+  for (ConsoleCompanion* companion : console.companions) companion->Reset();
+}
+
+void JoinConsole(ConsoleCompanion& companion) {
+  std::vector<ConsoleCompanion*>& companions = TheConsole().companions;
+  if (std::find(companions.begin(), companions.end(), &companion) == companions.end())
+    companions.push_back(&companion);
 }
 
 bool HasSysopTerminal() {
