@@ -50,6 +50,7 @@ class SettingsParser {
 
   const std::string& path_;
   int lineNumber_ = 0;
+  bool atEnd_ = false;
   DoorServerSettings settings_;
 };
 
@@ -67,6 +68,7 @@ DoorServerSettings SettingsParser::Parse(std::string_view text) {
     Text value = blank == Text::npos ? Text() : Trim(std::string_view(trimmed).substr(blank + 1));
     Take(LowerCase(word), value);
   }
+  atEnd_ = true;
   CheckSystem();
   if (settings_.systems.empty()) Fail("no system may connect: the file has no \"system\" line");
   return std::move(settings_);
@@ -150,7 +152,8 @@ std::int64_t SettingsParser::Number(std::string_view value, std::int64_t least,
 
 void SettingsParser::Fail(const std::string& why) const {
   RaiseError(kIllegalFunctionCall, 0,
-             "Door server settings " + path_ + " line " + std::to_string(lineNumber_) + ": " + why);
+             "Door server settings " + path_ +
+                 (atEnd_ ? " at its end" : " line " + std::to_string(lineNumber_)) + ": " + why);
 }
 
 }  // namespace
