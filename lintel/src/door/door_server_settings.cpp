@@ -21,11 +21,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "files/file_access.h"
 #include "link/rlogin_handshake.h"
 #include "lintel/errors.h"
 #include "lintel/files.h"
 #include "lintel/numbers.h"
-#include "platform/file_access.h"
 
 namespace lintel {
 

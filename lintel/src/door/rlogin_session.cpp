@@ -18,6 +18,7 @@
 #include <string>
 
 #include "door/door_server_settings.h"
+#include "files/standard_error.h"
 #include "link/rlogin_handshake.h"
 #include "lintel/clock.h"
 #include "lintel/errors.h"
@@ -25,10 +26,9 @@
 #include "lintel/numbers.h"
 #include "lintel/serial_link.h"
 #include "lintel/transport.h"
+#include "monitor/monitor_socket.h"
 #include "monitor/node_pool.h"
-#include "platform/descriptor_io.h"
-#include "platform/monitor_socket.h"
-#include "platform/standard_error.h"
+#include "os/descriptor_io.h"
 
 namespace lintel {
 
@@ -238,9 +238,9 @@ TaggedName SplitTaggedName(std::string_view serverUser) {
 bool TerminalShowsAnsi(std::string_view terminalType) {
   const Text type = LowerCase(terminalType);
   if (type.find("ansi") != Text::npos) return true;
-  constexpr std::array<std::string_view, 12> kAnsiTerminals{"xterm", "vt1",  "vt2",   "vt3",
-                                                            "vt4",   "vt5",  "linux", "screen",
-                                                            "tmux",  "rxvt", "putty", "syncterm"};
+  // The VT100 family from the VT100 on (the VT52 has no ANSI) and the terminals that emulate it.
+  constexpr std::array<std::string_view, 11> kAnsiTerminals{
+      "xterm", "vt1", "vt2", "vt3", "vt4", "linux", "screen", "tmux", "rxvt", "putty", "syncterm"};
   return std::any_of(kAnsiTerminals.begin(), kAnsiTerminals.end(),
                      [&type](std::string_view name) { return type.starts_with(name); });
 }

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "link/rlogin_handshake.h"
+#include "link/transport_layer.h"
 #include "lintel/transport.h"
-#include "platform/transport_layer.h"
 
 namespace lintel {
 

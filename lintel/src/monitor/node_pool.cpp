@@ -12,9 +12,9 @@
 #include <cstring>
 #include <string>
 
+#include "files/file_access.h"
 #include "lintel/errors.h"
-#include "platform/file_access.h"
-#include "platform/monitor_socket.h"
+#include "monitor/monitor_socket.h"
 
 namespace lintel {
 
