@@ -1,16 +1,6 @@
 // The door server's settings file: one setting a line, a word and its value; "#" begins a comment
 // line. The server's settings come first, then one block for each calling system, begun by its
-// "system" line:
-//
-//   total 20
-//   machine 2
-//   log /var/log/lintel/doorserver.log
-//   system DOVE
-//   secret correct horse battery staple
-//   from 192.0.2.7 198.51.100.0/24
-//   minutes 60
-//   level 20
-//   limit 4
+// "system" line.
 #include "door/door_server_settings.h"
 
 #include <arpa/inet.h>
@@ -31,12 +21,24 @@ namespace lintel {
 
 namespace {
 
+// For example:
+//
+//   total 20
+//   machine 2
+//   log /var/log/lintel/doorserver.log
+//   system DOVE
+//   secret correct horse battery staple
+//   from 192.0.2.7 198.51.100.0/24
+//   minutes 60
+//   level 20
+//   limit 4
+
 // A settings file is a few lines a system; anything much larger is not one.
 constexpr off_t kLargestSettingsFile = 1 << 20;
 
 class SettingsParser {
  public:
-  SettingsParser(const std::string& path) : path_(path) {}
+  explicit SettingsParser(const std::string& path) : path_(path) {}
   DoorServerSettings Parse(std::string_view text);
 
  private:
