@@ -9,11 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "../monitor/node_claimer.h"
 #include "captured_stderr.h"
+#include "child_process.h"
 #include "door/error_trap.h"
 #include "fakes.h"
 #include "lintel/door.h"
@@ -252,6 +254,32 @@ TEST_F(RloginSessionTest, ASettingsFileOthersMayReadIsRefusedAndReported) {
             std::string::npos)
       << log.Text();
   EXPECT_NE(dir.Read("LINTEL.ERR").find("ERROR #  70  in Line 140"), std::string::npos);
+}
+
+// systemd's socket activation with Accept=yes passes the connection as descriptor 3, with
+// LISTEN_PID naming the door's process; the variables are not passed on to what the door runs.
+// LISTEN_FDS meant for another process (an inherited environment) is not the door's.
+TEST_F(RloginSessionTest, TakesTheConnectionSystemdPasses) {
+  ClientSends("\0pw1\0[DOVE]Joe\0ansi\0"s);
+  for (bool forThisProcess : {true, false}) {
+    testing::ChildOutcome outcome = testing::InChild([&] {
+      ScopedEnv noLink("LINTEL_LINK", nullptr);
+      ScopedEnv fds("LISTEN_FDS", "1");
+      ScopedEnv pid("LISTEN_PID", std::to_string(getpid() + (forThisProcess ? 0 : 1)).c_str());
+      if (dup2(fds_[0], 3) != 3) return;
+      std::optional<int> exit = Start();
+      RaiseError(kIllegalFunctionCall, 0,
+                 Session.DropFileLink + (std::getenv("LISTEN_PID") ? " kept" : " unset") +
+                     (exit ? " exit " + std::to_string(*exit) : ""));
+    });
+    if (forThisProcess) {
+      EXPECT_EQ(outcome.detail, "rlogin:3 unset");
+    } else {
+      // Standard input (the test's own) is no socket: a run-time failure ends the door.
+      EXPECT_EQ(outcome.detail, " kept exit 0");
+    }
+  }
+  EXPECT_EQ(ClientReceived(), "\0"s);
 }
 
 TEST_F(RloginSessionTest, TheConnectionMustBeASocket) {
