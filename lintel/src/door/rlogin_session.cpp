@@ -64,12 +64,9 @@ int ConnectionDescriptor() {
     unsetenv("LISTEN_PID");
     unsetenv("LISTEN_FDS");
     unsetenv("LISTEN_FDNAMES");
-  } else if (std::string link = Setting("LINTEL_LINK"); link.starts_with("fd:")) {
-    std::optional<std::int64_t> number = WholeNumber(std::string_view(link).substr(3));
-    if (!number || *number > INT16_MAX)
-      RaiseError(kDeviceUnavailable, 0, "LINTEL_LINK=" + link + ": not a descriptor number");
-    fd = static_cast<int>(*number);
-  } else if (!link.empty() && link != "stdio") {
+  } else if (std::optional<int> named = DescriptorOfFdLink(Setting("LINTEL_LINK"))) {
+    fd = *named;
+  } else if (std::string link = Setting("LINTEL_LINK"); !link.empty() && link != "stdio") {
     RaiseError(kDeviceUnavailable, 0,
                "LINTEL_LINK=" + link +
                    ": a door server takes its connection on standard input, from LISTEN_FDS or "
@@ -78,8 +75,7 @@ int ConnectionDescriptor() {
   if (KindOfDescriptor(fd) != CallerDescriptor::kSocket)
     RaiseError(kDeviceUnavailable, 0,
                "descriptor " + std::to_string(fd) +
-                   " is no socket: a door server needs the "
-                   "RLogin connection there");
+                   " is no socket: a door server needs the RLogin connection there");
   return fd;
 }
 
@@ -109,8 +105,8 @@ void LogLine(const Connection& connection, const std::string& text) {
       AppendLine(connection.logPath, DateText() + " " + TimeText() + " " + line,
                  AppendLock::kLocked);
       logged = true;
-    } catch (const RuntimeError& failure) {
-      logged = false;
+    } catch (const RuntimeError&) {
+      // The other logs below take the line.
     }
   }
   if (!ReachesTheCaller(STDERR_FILENO)) {
