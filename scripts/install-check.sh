@@ -41,6 +41,11 @@ for compiler in g++ clang++; do
       { echo "installed header ${header#"$installed"/} does not compile cleanly with $compiler"
         exit 1; }
   done
+  # A door's calls of the typed face as door authors write them, with options left out.
+  echo "== the typed face in use ($compiler ${strict[*]})"
+  "$compiler" -std=c++20 -fsyntax-only "${strict[@]}" -I"$installed/include" \
+    tests/install/typed_face_use.cpp ||
+    { echo "a door's use of the typed face does not compile cleanly with $compiler"; exit 1; }
 done
 
 # Every relative link of the installed documents names a file or directory that was installed.
