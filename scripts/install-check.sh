@@ -1,27 +1,31 @@
 #!/usr/bin/env bash
 # Installs a build into a scratch prefix through DESTDIR, then builds door projects from outside
 # the tree against what was installed, as door authors build them, and runs their tests:
-#   scripts/install-check.sh [BUILD_DIR]    (default build/; scripts/test.sh runs it)
+#   scripts/install-check.sh [BUILD_DIR]           (default build/; scripts/test.sh runs it)
+#   scripts/install-check.sh --installed PREFIX    (what is already installed in PREFIX, such as
+#                                                   the Debian packages' /usr in a scratch root)
 # Each installed header is compiled on its own with GCC and Clang under the strict warnings a
 # door's project may use, and every relative link of the installed documents must lead to
 # something installed. Each project of cmake_projects is configured with find_package(Lintel)
-# from the staged prefix and its tests run (a project without tests fails), and built again with
-# Lintel inside it (add_subdirectory of this tree); a door built on the installed package links
-# curses as the build's own door does. Each door is also compiled by a plain g++ command from
+# from the staged prefix and its tests run (a project without tests fails), and but for an
+# --installed prefix built again with Lintel inside it (add_subdirectory of this tree); a door
+# built on the installed package links curses as the installed Shunner does. Each door is also compiled by a plain g++ command from
 # `pkg-config --cflags --libs lintel` and run once through the installed lintel-run-door.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
 # Door projects built against the installed package; each is a CMake project with tests.
 cmake_projects=(tests/install/hello examples/oneliner)
 
 top=$PWD
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/lintel-install-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
-prefix=/opt/lintel
-stage=$scratch/stage
-DESTDIR=$stage cmake --install "$build" --prefix "$prefix" >/dev/null
-installed=$stage$prefix
+if [ "${1:-}" = --installed ]; then
+  installed=$(cd "${2:?--installed needs the prefix}" && pwd) build=""
+else
+  build=${1:-build} prefix=/opt/lintel stage=$scratch/stage
+  DESTDIR=$stage cmake --install "$build" --prefix "$prefix" >/dev/null
+  installed=$stage$prefix
+fi
 libdir=$(dirname "$(find "$installed" -name liblintel.a)")
 jobs=${LINTEL_JOBS:-$(nproc)}
 
@@ -52,32 +56,36 @@ while IFS= read -r document; do
 done < <(find "$docs" -name '*.md')
 [ "$broken" -eq 0 ] || exit 1
 
+# A project's sources: the example door as installed with the documents, which must build as it
+# stands there, or the tree's own.
+source_of() { if [ -d "$docs/$1" ]; then echo "$docs/$1"; else echo "$top/$1"; fi; }
 for project in "${cmake_projects[@]}"; do
   name=$(basename "$project")
-  source=$top/$project label=$project
-  # The example door as installed with the documents, which must build as it stands there.
-  [ -d "$docs/$project" ] && source=$docs/$project label="$project (as installed)"
-  echo "== out-of-tree CMake build: $label"
+  source=$(source_of "$project")
+  echo "== out-of-tree CMake build: ${source#"$top"/}"
   cmake -S "$source" -B "$scratch/$name" -DCMAKE_PREFIX_PATH="$installed" >/dev/null
   cmake --build "$scratch/$name" -j"$jobs"
   ctest --test-dir "$scratch/$name" --output-on-failure --no-tests=error </dev/null
 done
 
-# A door built on the installed package links curses as the build's own door does: from the
+# A door built on the installed package links curses as the installed Shunner does: from the
 # shared library or from the archives, as LINTEL_CURSES_ARCHIVES said.
 needs_ncursesw() { readelf -d "$1" | grep -q 'NEEDED.*libncursesw'; }
-if [ -x "$build/shunner/shunner" ]; then
+if [ -x "$installed/bin/shunner" ]; then
   echo "== curses linkage"
   linkage() { if needs_ncursesw "$1"; then echo "the shared library"; else echo "its archives"; fi; }
-  ours=$(linkage "$build/shunner/shunner") theirs=$(linkage "$scratch/oneliner/oneliner")
+  ours=$(linkage "$installed/bin/shunner") theirs=$(linkage "$scratch/oneliner/oneliner")
   [ "$ours" = "$theirs" ] ||
-    { echo "the build's door links curses from $ours, a door on the installed package from $theirs"
+    { echo "the installed door links curses from $ours, a door on the installed package from" \
+        "$theirs"
       exit 1; }
   echo "both link curses from $ours"
 fi
 
 # The same projects with Lintel built inside them from its source tree (add_subdirectory), which
-# builds the library and, asked for, the test support, but none of Lintel's own programs.
+# builds the library and, asked for, the test support, but none of Lintel's own programs; a check
+# of the tree, not of what is installed.
+[ -z "$build" ] && cmake_projects=()
 for project in "${cmake_projects[@]}"; do
   name=$(basename "$project")
   echo "== add_subdirectory build: $project"
@@ -103,9 +111,10 @@ done
 # text): what its caller sees must hold a text.
 export PKG_CONFIG_PATH=$libdir/pkgconfig
 pkg_config_door() {
-  local project=$1 expected=$2 out=$scratch/pc-$(basename "$1")
+  local project expected=$2 out=$scratch/pc-$(basename "$1")
+  project=$(source_of "$1")
   shift 2  # the rest: lintel-run-door's steps, the keys the caller types
-  echo "== out-of-tree pkg-config build: $project"
+  echo "== out-of-tree pkg-config build: ${project#"$top"/}"
   mkdir -p "$out/run"
   local sources=()
   for source in "$project"/*.cpp; do
@@ -123,7 +132,7 @@ pkg_config_door() {
     cat "$out/report"
     exit 1
   fi
-  echo "$project (pkg-config): showed its caller \"$expected\", exit code 0"
+  echo "${project#"$top"/} (pkg-config): showed its caller \"$expected\", exit code 0"
 }
 pkg_config_door tests/install/hello 'Hello, Lamer!'
 pkg_config_door examples/oneliner 'The One-Liner Wall' -w '(Y/N)?' -k N

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the fuzz targets need, when any is
-# missing: GCC and Clang (scripts/test.sh builds with both), and for the fuzz targets Clang's
-# libFuzzer and sanitizer run-time libraries.
+# missing: GCC and Clang (scripts/test.sh builds with both), the tools that build and check the
+# Debian packages (scripts/package.sh, lintian), and for the fuzz targets Clang's libFuzzer and
+# sanitizer run-time libraries.
 set -euo pipefail
-packages=(cmake g++ make pkg-config libncurses-dev googletest libgtest-dev libvterm-dev clang telnet)
+packages=(cmake g++ make pkg-config libncurses-dev googletest libgtest-dev libvterm-dev clang telnet
+  dpkg-dev debhelper fakeroot lintian file)
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
 updated=no

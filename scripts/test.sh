@@ -6,7 +6,8 @@
 # pointer arithmetic that wraps), the plain Clang build linking curses as a shared library, as a
 # packager may ask; builds the Release build type with both compilers; installs the GCC and the
 # Clang build into a scratch prefix and builds door projects against each
-# (scripts/install-check.sh); then runs each fuzz target for 20 seconds. A failed test run does
+# (scripts/install-check.sh); builds the Debian packages, checks them with lintian and runs them
+# installed in a scratch root; then runs each fuzz target for 20 seconds. A failed test run does
 # not stop the others; a failed build does. The last line counts every test of every run (the
 # ctest results, the install check's and each fuzz target) as "N passed, N failed"; the exit
 # status is non-zero when anything failed.
@@ -72,6 +73,52 @@ for dir in build build-clang; do
   echo "== install check ($dir)"
   tested scripts/install-check.sh "$dir"
 done
+
+# The Debian packages (scripts/package.sh into build-deb): no lintian error or warning; installed
+# with dpkg into a scratch root of their own (its own admin directory; the libraries they depend
+# on are the machine's), where the door shows its version, runs locally on its installed samples
+# and as a BBS runs it through the installed lintel-run-door, lintel-monitor answers --help, and
+# the example doors are built and tested against the installed liblintel-dev with CMake and
+# pkg-config (scripts/install-check.sh --installed).
+debian_packages() {
+  local build=build-deb root work status=0
+  mkdir -p "$build"
+  scripts/package.sh "$build" >"$build/package.log" 2>&1 || { cat "$build/package.log"; return 1; }
+  lintian --fail-on error,warning "$build"/*.deb || return 1
+  root=$(mktemp -d "${TMPDIR:-/tmp}/lintel-debs-XXXXXX")
+  installed_packages "$build" "$root" || status=$?
+  rm -rf "$root"
+  return "$status"
+}
+# The checks of debian_packages in the scratch root ROOT, each a failure of its own.
+installed_packages() {
+  local build=$1 root=$2 work
+  mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+  touch "$root/var/lib/dpkg/status"
+  # The dependencies are the machine's packages, which the scratch root's database does not hold.
+  dpkg --root="$root" --admindir="$root/var/lib/dpkg" --log=/dev/null --force-not-root \
+    --force-depends -i "$build"/shunner_*.deb "$build"/lintel-monitor_*.deb \
+    "$build"/liblintel-dev_*.deb >"$root/dpkg.log" 2>&1 || { cat "$root/dpkg.log"; return 1; }
+  echo "installed into a scratch root: $(cd "$build" && echo {shunner,lintel-monitor,liblintel-dev}_*.deb)"
+  "$root/usr/bin/shunner" --version || return 1
+  work=$root/work/local
+  mkdir -p "$work" && cp "$root"/usr/share/doc/shunner/examples/* "$work" || return 1
+  (cd "$work" && LINTEL_CONSOLE=none "$root/usr/bin/shunner" LOCAL </dev/null) || return 1
+  grep -q 'SysOp was locked out!' "$work/shunner.log" ||
+    { echo "the local run of the installed door logged no lock-out"; return 1; }
+  work=$root/work/bbs
+  mkdir -p "$work" && cp "$root"/usr/share/doc/shunner/examples/* "$work" || return 1
+  "$root/usr/bin/lintel-run-door" -C "$work" -f DOOR.SYS "$root/usr/bin/shunner" door.cfg \
+    >"$work/report" && grep -q 'COM Port Error' "$work/report" ||
+    { echo "the installed door did not show the sample caller the fake error:"
+      cat "$work/report"; return 1; }
+  "$root/usr/bin/lintel-monitor" --help | grep -q '^usage: lintel-monitor' ||
+    { echo "the installed lintel-monitor gave no usage for --help"; return 1; }
+  echo "installed: shunner --version, a local and a BBS run on the samples, lintel-monitor --help"
+  scripts/install-check.sh --installed "$root/usr"
+}
+echo "== Debian packages (build-deb)"
+tested debian_packages
 echo "== fuzz targets (build-fuzz)"
 tested scripts/fuzz.sh all 20
 [ "$failed" -eq 0 ]

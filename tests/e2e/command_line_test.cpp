@@ -1,6 +1,7 @@
 // The programs' own command lines: --help, -h and --version of shunner (only as its sole
 // argument; otherwise its arguments are the BBS's) and lintel-monitor, with the project's
-// version, and what lintel-monitor says about arguments it cannot take.
+// version, which lintel/version.h gives door authors, and what lintel-monitor says about arguments
+// it cannot take.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,12 +10,21 @@
 
 #include "door_process.h"
 #include "fakes.h"
+#include "lintel/version.h"
 
 namespace lintel::testing {
 namespace {
 
+// The public header carries the project's version, as a string and in its three parts.
+TEST(VersionHeader, IsTheProjectsVersion) {
+  EXPECT_STREQ(LINTEL_VERSION_STRING, LINTEL_PROJECT_VERSION);
+  EXPECT_EQ(std::to_string(LINTEL_VERSION_MAJOR) + "." + std::to_string(LINTEL_VERSION_MINOR) +
+                "." + std::to_string(LINTEL_VERSION_PATCH),
+            LINTEL_VERSION_STRING);
+}
+
 TEST(ProgramCommandLine, AnswersHelpAndVersionAndNamesWhatIsWrong) {
-  const std::string version = std::string(" (Lintel) ") + LINTEL_PROJECT_VERSION + "\n";
+  const std::string version = std::string(" (Lintel) ") + LINTEL_VERSION_STRING + "\n";
   struct Case {
     const char* program;
     std::vector<std::string> args;

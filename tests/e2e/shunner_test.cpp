@@ -238,6 +238,33 @@ TEST_F(ShunnerEndToEnd, NodesSharingTheLogAppendToIt) {
   EXPECT_TRUE(log.ends_with(".\r\nHe's a good user!\r\n")) << log;
 }
 
+// logrotate renames the logs between runs (the door opens a log for each append and holds none
+// open): the next visit and the next failure create them afresh, and the rotated ones stay as
+// they were.
+TEST_F(ShunnerEndToEnd, LogsRotatedAwayAreCreatedAfresh) {
+  auto visitAndFail = [&] {
+    WriteSession("Joe Caller", "S", "");
+    EXPECT_EQ(Run().exitCode, 0);
+    fs::remove(dir.path() / "DOOR.SYS");  // the next run fails: error 53
+    EXPECT_EQ(Run().exitCode, 0);
+  };
+  const std::string visit =
+      "Joe Caller entered the door on " + kDate + " at " + kTime + ".\r\nHe's a good user!\r\n";
+  const std::string failure =
+      "Lintel: ERROR #  53  in Line 30  ON " + kDate + " AT " + kTime + "\r\n";
+  visitAndFail();
+  fs::rename(dir.path() / "shunner.log", dir.path() / "shunner.log.1");
+  fs::rename(dir.path() / "LINTEL.ERR", dir.path() / "LINTEL.ERR.1");
+  const std::string rotatedLog = dir.Read("shunner.log.1");
+  const std::string rotatedErrors = dir.Read("LINTEL.ERR.1");
+  visitAndFail();
+  EXPECT_TRUE(FitsPicture(dir.Read("shunner.log"), visit)) << dir.Read("shunner.log");
+  EXPECT_TRUE(FitsPicture(dir.Read("LINTEL.ERR"), failure)) << dir.Read("LINTEL.ERR");
+  EXPECT_TRUE(FitsPicture(rotatedLog, visit)) << rotatedLog;
+  EXPECT_EQ(dir.Read("shunner.log.1"), rotatedLog);
+  EXPECT_EQ(dir.Read("LINTEL.ERR.1"), rotatedErrors);
+}
+
 // A name from a drop file cannot forge log lines or send terminal controls to the sysop who
 // reads the log: its control characters are written as blanks.
 TEST_F(ShunnerEndToEnd, ControlCharactersOfTheNameAreLoggedAsBlanks) {

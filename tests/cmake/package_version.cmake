@@ -1,0 +1,21 @@
+# The version the Debian packages and the man pages carry is the project's (VERSION): the latest
+# entry of debian/changelog (CHANGELOG) names it, and the footer of each man page as the build
+# wrote it (MAN_DIR) shows it.
+file(STRINGS ${CHANGELOG} latest LIMIT_COUNT 1)
+if(NOT latest MATCHES "^lintel \\(([^)]+)\\)")
+  message(FATAL_ERROR "${CHANGELOG} does not begin with an entry for lintel: ${latest}")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL VERSION)
+  message(FATAL_ERROR "${CHANGELOG} is at ${CMAKE_MATCH_1}, the project at ${VERSION}")
+endif()
+file(GLOB pages ${MAN_DIR}/*.1)
+list(LENGTH pages count)
+if(count LESS 3)
+  message(FATAL_ERROR "${MAN_DIR} holds ${count} man pages, not the three programs' pages")
+endif()
+foreach(page ${pages})
+  file(STRINGS ${page} title REGEX "^\\.TH ")
+  if(NOT title MATCHES "\"Lintel ${VERSION}\"")
+    message(FATAL_ERROR "${page}: the footer does not show Lintel ${VERSION}: ${title}")
+  endif()
+endforeach()
