@@ -1,10 +1,10 @@
-# Toolchain for 64-bit ARM Linux (arm64: Raspberry Pi 4 and 5 under a 64-bit OS), cross-built on
-# a Debian machine with Debian's cross compiler (crossbuild-essential-arm64) and the arm64
-# libraries installed beside the machine's own through multiarch (libncurses-dev:arm64 and, for
-# the tests, libgtest-dev:arm64 and libvterm-dev:arm64); scripts/cross-arm64.sh installs them:
+# Toolchain for 64-bit ARM Linux (arm64: the Raspberry Pi 4 and 5 under a 64-bit OS), built on
+# a Debian machine of another architecture with Debian's cross compiler and the arm64 libraries
+# installed beside the machine's own through multiarch (scripts/install-deps.sh --cross arm64);
+# the programs and tests run on the build machine through qemu-user, so that the tests'
+# discovery and ctest work as in a native build, without binfmt_misc. The arm64 packages'
+# build uses it (debian/rules); by hand:
 #   cmake -S . -B build-arm64 --toolchain cmake/aarch64-linux-gnu.cmake
-# The built programs and tests run on this machine through qemu-user (qemu-aarch64), so that the
-# tests' discovery and ctest work as in a native build, with or without binfmt_misc.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(LINTEL_TARGET_TRIPLET aarch64-linux-gnu)
