@@ -40,10 +40,11 @@ fi
 
 # scripts/install-deps.sh --cross ARCH (arm64): also what the cross build for that Debian
 # architecture needs (scripts/package.sh -a ARCH, the arm64 step of scripts/test.sh): ARCH added
-# to dpkg's architectures (multiarch), Debian's cross compiler, ARCH's libraries that the build
-# links, pkg-config for ARCH, the C++ run-time the tests run on and qemu-user to run them. Not
-# qemu's recommended binfmt_misc set-up, which needs systemd or binfmt-support: the build runs
-# each program through qemu itself.
+# to dpkg's architectures (multiarch), build-essential (which dpkg-buildpackage asks for in
+# every build), Debian's cross compiler, ARCH's libraries that the build links, pkg-config for
+# ARCH, the C++ run-time the tests run on and qemu-user to run them. Not qemu's recommended
+# binfmt_misc set-up, which needs systemd or binfmt-support: the build runs each program through
+# qemu itself.
 if [ "${1:-}" = --cross ]; then
   arch=${2:?"usage: scripts/install-deps.sh [--cross ARCH]"}
   if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
@@ -52,6 +53,6 @@ if [ "${1:-}" = --cross ]; then
     updated=no  # the lists of the new architecture's packages
   fi
   apt_options=(--no-install-recommends)
-  install "crossbuild-essential-$arch" qemu-user "libncurses-dev:$arch" "libgtest-dev:$arch" \
-    "libvterm-dev:$arch" "pkgconf:$arch" "libstdc++6:$arch"
+  install build-essential "crossbuild-essential-$arch" qemu-user "libncurses-dev:$arch" \
+    "libgtest-dev:$arch" "libvterm-dev:$arch" "pkgconf:$arch" "libstdc++6:$arch"
 fi
