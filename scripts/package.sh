@@ -41,5 +41,8 @@ git ls-files -z --cached --others --exclude-standard |
   while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
   tar --null -T - -cf - | tar -xf - -C "$source"
 rm -f "$build"/*.deb "$build"/*.buildinfo "$build"/*.changes
+# A cross build's tests run its programs through qemu-user, which debhelper is told.
+[ -z "$arch" ] ||
+  export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }crossbuildcanrunhostbinaries"
 (cd "$source" && dpkg-buildpackage -b --no-sign -j"$jobs" ${arch:+-a"$arch" -Pcross})
 ls "$build"/*.deb

@@ -139,6 +139,9 @@ arm64_packages() {
   # The unit tests' summary, for the counts.
   grep -E '^[0-9]+% tests passed' "$build/package.log" ||
     { echo "the arm64 package build ran no unit tests"; return 1; }
+  # No compiler warning, as in the native builds with -DLINTEL_WERROR=ON (char is unsigned here).
+  ! grep -E '^[^ ]+:[0-9]+:[0-9]+: warning: ' "$build/package.log" ||
+    { echo "the arm64 build warned"; return 1; }
   lintian --fail-on error,warning "$build"/*.deb || return 1
   root=$(mktemp -d "${TMPDIR:-/tmp}/lintel-arm64-XXXXXX")
   arm64_contents "$build" "$root" || status=$?
