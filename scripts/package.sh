@@ -2,10 +2,12 @@
 # Builds the Debian packages shunner, lintel-monitor and liblintel-dev (with their -dbgsym
 # packages) from this tree with dpkg-buildpackage and debian/, into a build directory:
 #   scripts/package.sh [-a ARCH] [BUILD_DIR]    (default build-deb; ARCH: the machine's own)
-# With -a the packages are cross-built for Debian architecture ARCH (arm64, ...), which needs the
-# cross compiler and the build dependencies for ARCH installed. The tree (tracked files and new
-# ones, as they are now) is copied to BUILD_DIR/lintel-VERSION and built there, so nothing is
-# written into the tree itself; the .deb files end up in BUILD_DIR, which lists them at the end.
+# With -a the packages are cross-built for Debian architecture ARCH (arm64) with the tree's
+# toolchain file, and that build's unit tests run under qemu-user (debian/rules); it needs the
+# cross compiler and the build dependencies for ARCH (scripts/install-deps.sh --cross ARCH).
+# The tree (tracked files and new ones, as they are now) is copied to BUILD_DIR/lintel-VERSION
+# and built there, so nothing is written into the tree itself; the .deb files end up in
+# BUILD_DIR, which lists them at the end.
 # The packages' version is the project's, and debian/changelog must name it.
 # LINTEL_JOBS sets the parallel jobs (default: one per processor).
 set -euo pipefail
@@ -39,5 +41,8 @@ git ls-files -z --cached --others --exclude-standard |
   while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
   tar --null -T - -cf - | tar -xf - -C "$source"
 rm -f "$build"/*.deb "$build"/*.buildinfo "$build"/*.changes
-(cd "$source" && dpkg-buildpackage -b --no-sign -j"$jobs" ${arch:+-a"$arch"})
+# A cross build's tests run its programs through qemu-user, which debhelper is told.
+[ -z "$arch" ] ||
+  export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }crossbuildcanrunhostbinaries"
+(cd "$source" && dpkg-buildpackage -b --no-sign -j"$jobs" ${arch:+-a"$arch" -Pcross})
 ls "$build"/*.deb

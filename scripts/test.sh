@@ -7,10 +7,11 @@
 # packager may ask; builds the Release build type with both compilers; installs the GCC and the
 # Clang build into a scratch prefix and builds door projects against each
 # (scripts/install-check.sh); builds the Debian packages, checks them with lintian and runs them
-# installed in a scratch root; then runs each fuzz target for 20 seconds. A failed test run does
-# not stop the others; a failed build does. The last line counts every test of every run (the
-# ctest results, the install check's and each fuzz target) as "N passed, N failed"; the exit
-# status is non-zero when anything failed.
+# installed in a scratch root; cross-builds the arm64 packages, runs that build's unit tests
+# under qemu-user and checks the packages' contents; then runs each fuzz target for 20 seconds.
+# A failed test run does not stop the others; a failed build does. The last line counts every
+# test of every run (the ctest results, the install check's and each fuzz target) as
+# "N passed, N failed"; the exit status is non-zero when anything failed.
 # LINTEL_JOBS sets the parallel jobs of builds and tests (default: one per processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -119,6 +120,74 @@ installed_packages() {
 }
 echo "== Debian packages (build-deb)"
 tested debian_packages
+
+# The arm64 build for the Raspberry Pi 4 and 5 (scripts/package.sh -a arm64 into build-deb-arm64),
+# cross-built with Debian's cross compiler on the arm64 libraries of multiarch, which
+# scripts/install-deps.sh --cross arm64 installs where missing. That one build of the library,
+# the programs and the unit tests runs the unit tests under qemu-user and is packaged; the
+# end-to-end tests are native only. The packages: no lintian error or warning; every program and
+# every object of the static libraries that they hold is 64-bit ARM code (`file`); under qemu the
+# door shows its package's version, and the installed lintel-run-door runs the installed door on
+# its samples as a BBS does (the door through qemu too: no binfmt_misc is needed), and
+# lintel-monitor answers --help.
+arm64_packages() {
+  local build=build-deb-arm64 root status=0
+  scripts/install-deps.sh --cross arm64 </dev/null || return 1
+  mkdir -p "$build"
+  scripts/package.sh -a arm64 "$build" >"$build/package.log" 2>&1 ||
+    { cat "$build/package.log"; return 1; }
+  # The unit tests' summary, for the counts.
+  grep -E '^[0-9]+% tests passed' "$build/package.log" ||
+    { echo "the arm64 package build ran no unit tests"; return 1; }
+  # No compiler warning, as in the native builds with -DLINTEL_WERROR=ON (char is unsigned here).
+  ! grep -E '^[^ ]+:[0-9]+:[0-9]+: warning: ' "$build/package.log" ||
+    { echo "the arm64 build warned"; return 1; }
+  lintian --fail-on error,warning "$build"/*.deb || return 1
+  root=$(mktemp -d "${TMPDIR:-/tmp}/lintel-arm64-XXXXXX")
+  arm64_contents "$build" "$root" || status=$?
+  rm -rf "$root"
+  return "$status"
+}
+# The checks of arm64_packages on the packages of BUILD, unpacked into the scratch directory ROOT.
+arm64_contents() {
+  local build=$1 root=$2 deb archive listing wrong program version work
+  # Programs run on the multiarch arm64 libraries, as the toolchain file runs the tests.
+  local qemu=(qemu-aarch64 -L /)
+  for deb in "$build"/{shunner,lintel-monitor,liblintel-dev}_*_arm64.deb; do
+    dpkg-deb -x "$deb" "$root" || return 1
+  done
+  # The static libraries' objects, each library's in a directory of its own.
+  while IFS= read -r archive; do
+    mkdir -p "$root/objects/${archive##*/}"
+    (cd "$root/objects/${archive##*/}" && ar x "$archive") || return 1
+    [ -n "$(ls "$root/objects/${archive##*/}")" ] || { echo "${archive##*/} is empty"; return 1; }
+  done < <(find "$root/usr" -name '*.a')
+  listing=$(find "$root/usr" "$root/objects" -type f -exec file {} +) || return 1
+  wrong=$(grep ': *ELF' <<<"$listing" | grep -v ': *ELF 64-bit LSB [a-z ]*, ARM aarch64,' || true)
+  [ -z "$wrong" ] || { echo "not 64-bit ARM code in the arm64 packages:"; echo "$wrong"; return 1; }
+  for program in shunner lintel-monitor lintel-run-door; do
+    grep -q "^$root/usr/bin/$program: *ELF 64-bit LSB pie executable, ARM aarch64," <<<"$listing" ||
+      { echo "the arm64 packages hold no arm64 $program"; return 1; }
+  done
+  echo "arm64 packages: 3 programs and $(grep -c ': *ELF 64-bit LSB relocatable, ARM aarch64,' \
+    <<<"$listing") objects of $(find "$root/objects" -mindepth 1 -maxdepth 1 | wc -l) static" \
+    "libraries, all ELF 64-bit ARM aarch64"
+  version=$(dpkg-deb -f "$build"/shunner_*_arm64.deb Version)
+  "${qemu[@]}" "$root/usr/bin/shunner" --version | grep -q " $version\$" ||
+    { echo "the arm64 door under qemu does not show its package's version $version"; return 1; }
+  work=$root/work
+  mkdir -p "$work" && cp "$root"/usr/share/doc/shunner/examples/* "$work" || return 1
+  "${qemu[@]}" "$root/usr/bin/lintel-run-door" -C "$work" -f DOOR.SYS \
+    "$(command -v qemu-aarch64)" -L / "$root/usr/bin/shunner" door.cfg >"$work/report" &&
+    grep -q 'COM Port Error' "$work/report" ||
+    { echo "the arm64 door did not show the sample caller the fake error:"
+      cat "$work/report"; return 1; }
+  "${qemu[@]}" "$root/usr/bin/lintel-monitor" --help | grep -q '^usage: lintel-monitor' ||
+    { echo "the arm64 lintel-monitor gave no usage for --help"; return 1; }
+  echo "under qemu: shunner --version, a BBS run on the installed samples, lintel-monitor --help"
+}
+echo "== arm64 packages (build-deb-arm64)"
+tested arm64_packages
 echo "== fuzz targets (build-fuzz)"
 tested scripts/fuzz.sh all 20
 [ "$failed" -eq 0 ]

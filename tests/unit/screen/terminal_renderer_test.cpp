@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -246,6 +247,22 @@ constexpr const char* kReportingShell =
     "kill -INT $PPID\n"
     "kill -QUIT $PPID\n";
 
+// A mask of /proc/self/status (SigBlk, SigIgn: hexadecimal, signal N as bit N - 1).
+std::uint64_t SignalMask(const std::string& status, const std::string& field) {
+  std::size_t at = status.find(field + ":\t");
+  if (at == std::string::npos) return ~std::uint64_t{0};
+  return std::stoull(status.substr(at + field.size() + 2), nullptr, 16);
+}
+
+// The signals from 32 to below SIGRTMIN, which glibc keeps for itself: no program sets their
+// actions, so they stay as whoever started the door left them. posix_spawn, which GNU make
+// starts its commands with, leaves them ignored.
+std::uint64_t GlibcsOwnSignals() {
+  std::uint64_t mask = 0;
+  for (int signal = 32; signal < SIGRTMIN; ++signal) mask |= std::uint64_t{1} << (signal - 1);
+  return mask;
+}
+
 std::atomic<int> interrupts{0};
 void CountInterrupt(int) {
   ++interrupts;
@@ -335,7 +352,9 @@ TEST_P(TerminalRendererTest, TheShellRunsOnTheTerminalAsItWasAndTheScreenIsDrawn
   EXPECT_TRUE(std::find(descriptors.begin(), descriptors.end(), std::to_string(inherited)) ==
               descriptors.end())
       << scratch.dir.Read("descriptors");
-  EXPECT_EQ(scratch.dir.Read("signals"), "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+  std::string signals = scratch.dir.Read("signals");
+  EXPECT_EQ(SignalMask(signals, "SigBlk"), 0u) << signals;
+  EXPECT_EQ(SignalMask(signals, "SigIgn") & ~GlibcsOwnSignals(), 0u) << signals;
 
   // The shell wrote on the terminal's own screen; then everything of the door's came back.
   std::string output = pty.Take();
