@@ -5,7 +5,7 @@
 # sanitizer run-time libraries.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libncurses-dev googletest libgtest-dev libvterm-dev clang telnet
-  dpkg-dev debhelper fakeroot lintian file)
+  build-essential dpkg-dev debhelper fakeroot lintian file)
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
 updated=no
