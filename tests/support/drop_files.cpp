@@ -251,6 +251,39 @@ std::string UserFileOf(const DropFileCaller& c) {
   return std::string(400, ' ') + std::string(AsBytes(r));
 }
 
+// The caller's USERS.SYS: the 40-byte header (nothing but the updated marker, which the door
+// sets) and the fixed user record.
+std::array<std::uint8_t, kUsersSysRecordSize> UsersSysRecordOf(const DropFileCaller& c) {
+  std::array<std::uint8_t, kUsersSysRecordSize> r{};
+  using namespace users_sys;
+  PutText(r, kName, 26, c.name, '\0');
+  PutText(r, kCity, 25, c.city, '\0');
+  PutText(r, kPassword, 13, "SECRET", '\0');
+  PutText(r, kDataPhone, 14, "555-0101", '\0');
+  PutText(r, kHomePhone, 14, "555-0100", '\0');
+  PutText(r, kLastCallTime, 6, "20:15", '\0');
+  PutChar(r, kProtocol, "Z");
+  PutInt16(r, kSecurityLevel, c.securityLevel);
+  PutInt16(r, kTimesOn, 12);
+  PutByte(r, kPageLength, 24);
+  return r;
+}
+
+// PCBOARD.SYS, PCBOARD.DAT and the user file; returns the path of PCBOARD.SYS.
+fs::path WritePcboardFiles(const fs::path& dir, const DropFileCaller& c) {
+  std::string pcboardDat;
+  for (int line = 1; line <= 119; ++line)
+    pcboardDat += (line == 29   ? (dir / "USERS").string()
+                   : line == 30 ? (dir / "CALLER").string()
+                                : "line " + std::to_string(line)) +
+                  "\r\n";
+  WriteBytes(dir / "PCBOARD.DAT", pcboardDat);
+  WriteBytes(dir / "USERS", UserFileOf(c));
+  fs::path path = dir / "PCBOARD.SYS";
+  WriteBytes(path, AsBytes(PcbSysRecordOf(c)));
+  return path;
+}
+
 }  // namespace
 
 fs::path DoorSys::Write(const fs::path& dir) const {
@@ -301,16 +334,13 @@ fs::path UserInfoDat::Write(const fs::path& dir) const {
 }
 
 fs::path PcboardSys::Write(const fs::path& dir) const {
-  std::string pcboardDat;
-  for (int line = 1; line <= 119; ++line)
-    pcboardDat += (line == 29   ? (dir / "USERS").string()
-                   : line == 30 ? (dir / "CALLER").string()
-                                : "line " + std::to_string(line)) +
-                  "\r\n";
-  WriteBytes(dir / "PCBOARD.DAT", pcboardDat);
-  WriteBytes(dir / "USERS", UserFileOf(caller()));
-  fs::path path = dir / "PCBOARD.SYS";
-  WriteBytes(path, AsBytes(PcbSysRecordOf(caller())));
+  return WritePcboardFiles(dir, caller());
+}
+
+fs::path UsersSys::Write(const fs::path& dir) const {
+  WritePcboardFiles(dir, caller());
+  fs::path path = dir / "USERS.SYS";
+  WriteBytes(path, AsBytes(UsersSysRecordOf(caller())));
   return path;
 }
 

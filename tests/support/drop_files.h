@@ -102,6 +102,12 @@ class PcboardSys : public DropFileBuilder<PcboardSys> {
   std::filesystem::path Write(const std::filesystem::path& dir) const;
 };
 
+// USERS.SYS with the PCBoard files it is read with: those of PcboardSys, beside it.
+class UsersSys : public DropFileBuilder<UsersSys> {
+ public:
+  std::filesystem::path Write(const std::filesystem::path& dir) const;
+};
+
 // The door configuration file a BBS starts a door with: the drop file's path, the BBS's name and
 // the sysop's first and last names ("Test BBS", "Sam Sysop"). Returns its path.
 std::filesystem::path WriteDoorConfig(const std::filesystem::path& dir,

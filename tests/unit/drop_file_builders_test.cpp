@@ -43,7 +43,7 @@ const Format kFormats[] = {
     {"DoorSys", WriteBy<DoorSys>()},         {"DorInfoDef", WriteBy<DorInfoDef>()},
     {"CallInfoBbs", WriteBy<CallInfoBbs>()}, {"SfDoorsDat", WriteBy<SfDoorsDat>()},
     {"TriBbsSys", WriteBy<TriBbsSys>()},     {"UserInfoDat", WriteBy<UserInfoDat>()},
-    {"PcboardSys", WriteBy<PcboardSys>()},
+    {"PcboardSys", WriteBy<PcboardSys>()},   {"UsersSys", WriteBy<UsersSys>()},
 };
 
 const DropFileCaller kRemote{"Lamer Larry", 30, 50, 3, true, false, "Lakeside"};
