@@ -43,37 +43,20 @@ std::optional<OneLiner> ParseStoredLine(std::string_view line) {
                   lintel::BlankControlCharacters(line.substr(second + 1))};
 }
 
-void RecentOneLiners::Feed(std::string_view bytes) {
-  while (!bytes.empty()) {
-    std::size_t end = bytes.find('\n');
-    std::string_view piece = bytes.substr(0, end);
-    if (!overlong_ && line_.size() + piece.size() <= kMaxStoredLine)
-      line_.append(piece);
-    else
-      overlong_ = true;
-    if (end == std::string_view::npos) return;
-    EndLine();
-    bytes.remove_prefix(end + 1);
-  }
-}
+RecentOneLiners::RecentOneLiners(std::size_t keep)
+    : keep_(keep), lines_(kMaxStoredLine, [this](std::string_view line) { Take(line); }) {}
 
-void RecentOneLiners::EndLine() {
-  if (!line_.empty() && line_.back() == '\r') line_.pop_back();
-  std::optional<OneLiner> entry = overlong_ ? std::nullopt : ParseStoredLine(line_);
-  if (entry && keep_ > 0) {
-    if (entries_.size() == keep_) entries_.pop_front();
-    entries_.push_back(std::move(*entry));
-  }
-  line_.clear();
-  overlong_ = false;
+void RecentOneLiners::Take(std::string_view line) {
+  std::optional<OneLiner> entry = ParseStoredLine(line);
+  if (!entry || keep_ == 0) return;
+  if (entries_.size() == keep_) entries_.pop_front();
+  entries_.push_back(std::move(*entry));
 }
 
 std::vector<OneLiner> ReadRecent(std::string_view wallPath, std::size_t keep) {
   RecentOneLiners recent(keep);
-  if (!lintel::FileExists(wallPath)) return {};
-  lintel::TextChunkReader chunks(wallPath);
-  for (std::span<char> chunk = chunks.Next(); !chunk.empty(); chunk = chunks.Next())
-    recent.Feed(std::string_view(chunk.data(), chunk.size()));
+  lintel::ReadAppendedLines(wallPath, kMaxStoredLine,
+                            [&](std::string_view line) { recent.Take(line); });
   return recent.Entries();
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lintel/appended_lines.h"
 #include "lintel/session.h"
 
 namespace oneliner {
@@ -43,17 +44,19 @@ std::optional<OneLiner> ParseStoredLine(std::string_view line);
 // passed over without being held.
 class RecentOneLiners {
  public:
-  explicit RecentOneLiners(std::size_t keep) : keep_(keep) {}
-  void Feed(std::string_view bytes);
+  explicit RecentOneLiners(std::size_t keep);
+  RecentOneLiners(const RecentOneLiners&) = delete;
+  RecentOneLiners& operator=(const RecentOneLiners&) = delete;
+  void Feed(std::string_view bytes) { lines_.Feed(bytes); }
+  // One stored line that has ended, without its line end.
+  void Take(std::string_view line);
   // Oldest first.
   std::vector<OneLiner> Entries() const { return {entries_.begin(), entries_.end()}; }
 
  private:
-  void EndLine();
   std::size_t keep_;
   std::deque<OneLiner> entries_;
-  Text line_;              // the line read so far
-  bool overlong_ = false;  // the line read so far is too long to be a one-liner
+  lintel::AppendedLines lines_;
 };
 
 // The last `keep` one-liners of the wall file; none when it does not exist yet.
