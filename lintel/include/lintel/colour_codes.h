@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "lintel/session.h"
 
@@ -28,6 +29,11 @@ struct Renderings {
 // The coloured (ANSI sequences inserted) and plain (markup removed) renderings of a text shown
 // in fg on bg; blink makes the call's own text blink; raw converts no span.
 Renderings RenderColourCodes(const Text& text, Int16 fg, Int16 bg, Int16 blink, Int16 raw);
+
+// The text with each code character replaced by a look-alike that is none ("{Larry}" becomes
+// "(Larry)"), so that a text from a caller shows as it is inside marked-up text: no span opens
+// in it, and a "*" or "%" no longer stands before a code character.
+Text DefusedMarkup(std::string_view text);
 
 // Removes prefixed opening codes ("*@", "%@", "%*@", "*%@") in place, scanning from 1-based
 // position `start`.

@@ -15,8 +15,9 @@ using DoorStep = void (*)();
 // releases the link on every way out.
 int RunDoor(int argc, char** argv, DoorMain doorMain);
 
-// The command tail as the door was given it: arguments joined by blanks, leading blanks removed,
-// letters upper-cased.
+// The command line as the door was given it: arguments joined by blanks, leading blanks removed.
+Text CommandLineFrom(int argc, char** argv);
+// The command tail: the command line with its letters upper-cased.
 Text CommandTailFrom(int argc, char** argv);
 // Whether the command tail asks for a local session: "LOCAL" in one of its words, but not in a
 // directory of a path ("/usr/local/bbs/door.cfg" names a configuration file, not a local run).

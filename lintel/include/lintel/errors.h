@@ -62,7 +62,14 @@ void SetExitCode(int code);
 // Ends the program with exit code 0, or with the one SetExitCode chose.
 [[noreturn]] void EndProgram();
 
-// Forgets an exit code chosen by SetExitCode (program start).
+// Whether the program has ended: EndProgram ran (the session's end, a reported failure).
+bool ProgramHasEnded();
+// Once the program has ended, ends it again at once with the same exit code: every framework
+// call that talks to the caller begins with this, so that a door whose catch (...) swallowed
+// the end (a hang-up, the caller's time, the sysop's F8) cannot go on talking to nobody.
+void EndAgainIfEnded();
+
+// Forgets an exit code chosen by SetExitCode and the program's end (program start).
 void ResetExitCode();
 
 // Shows the failure on the local screen, releases the link and the sysop's terminal, logs it

@@ -173,6 +173,8 @@ struct SessionRecord {
   Text SpaceChar;
   // The door's arguments joined by blanks, leading blanks removed, upper-cased (set by StartUp).
   Text CommandTail;
+  // The same with the letters' case as given (set by RunDoor), for paths built from it.
+  Text CommandLine;
 
   // Lines of each format that the framework does not interpret, carried back by its writer.
   Text CallInfoLine10;

@@ -10,6 +10,8 @@ namespace lintel {
 // Recomputes NowMinute, DoorMinutes, MinutesUsed and MinutesLeft; draws the status line when
 // the local screen is on.
 void UpdateStatusLine();
+// Recomputes the same without drawing anything: the minutes as of now.
+void UpdateTimeAccounting();
 // Toggles between the key legend and the status line.
 void ShowKeyHelp();
 // A notice for the sysop about the door itself (its node monitor socket, say), white on red

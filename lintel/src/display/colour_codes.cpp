@@ -22,6 +22,9 @@ constexpr std::array<const char*, 8> kBackgroundParts = {"40m", "44m", "42m", "4
 
 // The code characters in the order of their bright colours 9 to 15.
 constexpr std::string_view kCodeChars = "~`@^|{}";
+// For each code character, the look-alike that stands for it in a defused text.
+constexpr std::string_view kLookAlikes = "-'a'!()";
+static_assert(kLookAlikes.size() == kCodeChars.size());
 
 bool IsCodeChar(char c) {
   return kCodeChars.find(c) != std::string_view::npos;
@@ -127,6 +130,15 @@ Renderings RenderColourCodes(const Text& text, Int16 fg, Int16 bg, Int16 blink, 
     // The loop's step resumes the scan at i + 1, inside the inserted reset: at the inner text.
   }
   return out;
+}
+
+Text DefusedMarkup(std::string_view text) {
+  Text defused(text);
+  for (char& c : defused) {
+    const std::size_t code = kCodeChars.find(c);
+    if (code != std::string_view::npos) c = kLookAlikes[code];
+  }
+  return defused;
 }
 
 }  // namespace lintel

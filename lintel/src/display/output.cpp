@@ -8,6 +8,7 @@
 
 #include "lintel/colour_codes.h"
 #include "lintel/console.h"
+#include "lintel/errors.h"
 #include "lintel/files.h"
 #include "lintel/serial_link.h"
 
@@ -64,6 +65,7 @@ std::string_view CallerLineEnd(bool atBottom) {
 
 void ShowText(const Text& text, Int16 fg, Int16 bg, Int16 blink, Int16 beep, Int16 row, Int16 col,
               Int16 newline, Int16 centre, Int16 caseMode) {
+  EndAgainIfEnded();
   if (row != 0) Session.CursorRow = row;
   if (col != 0) Session.CursorCol = col;
   Text shown = InCase(text, caseMode);
@@ -92,6 +94,7 @@ void ShowText(const Text& text, Int16 fg, Int16 bg, Int16 blink, Int16 beep, Int
 }
 
 void NewLines(Int16 n) {
+  EndAgainIfEnded();
   if (n < 1) return;
   for (Int16 i = 0; i < n; ++i) {
     const bool atBottom = Session.CursorRow >= kLastRow;
@@ -104,6 +107,7 @@ void NewLines(Int16 n) {
 }
 
 void SendMusic(const Text& music) {
+  EndAgainIfEnded();
   if (Session.LocalMode == 0) SendToCaller("\x1b[M" + music + kShiftOut);
 }
 

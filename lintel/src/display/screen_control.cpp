@@ -9,6 +9,7 @@
 
 #include "lintel/colour_codes.h"
 #include "lintel/console.h"
+#include "lintel/errors.h"
 #include "lintel/output.h"
 #include "lintel/serial_link.h"
 #include "lintel/status_line.h"
@@ -44,6 +45,7 @@ void ConsoleWriteAt(Int16 row, Int16 col, const Text& bytes) {
 }  // namespace
 
 void ClearScreen(Int16 bg) {
+  EndAgainIfEnded();
   Session.CursorRow = 1;
   Session.CursorCol = 1;
   Text clear = ClearString(NormalisedBackground(bg), "2J");
@@ -58,6 +60,7 @@ void ClearScreen(Int16 bg) {
 }
 
 void ClearToEol(Int16 row, Int16 col, Int16 bg) {
+  EndAgainIfEnded();
   if (row < 1 || row > 23 || col < 1 || col > 80) return;
   Text clear = ClearString(bg, "0K");
   // No line end after it: on row 23 it would scroll the local text area.

@@ -50,23 +50,6 @@ void PutStandingNotice() {
 
 constexpr int kMinutesPerDay = 1440;
 
-void ComputeMinutes() {
-  std::int64_t now = MinuteOfDay(TimeText());
-  if (now < Session.DoorStartMinute) now += kMinutesPerDay;
-  Session.NowMinute = CheckedInt16(now);
-  Session.DoorMinutes = CheckedInt16(now - Session.DoorStartMinute);
-  std::int64_t used = now - Session.LogonMinute;
-  if (used < 0) used += kMinutesPerDay;
-  Session.MinutesUsed = CheckedInt16(used);
-  // A chat's minutes are the caller's while it runs too, so that neither the watch nor a drop
-  // file written inside it counts them.
-  std::int64_t left = static_cast<std::int64_t>(Session.MinutesAllowed) - Session.TimeAdjust -
-                      Session.DoorMinutes - Session.MinutesUsedExtra + MinutesInChat();
-  // Given time on top of an "unlimited" 32767 minutes is still unlimited, not an overflow.
-  Session.MinutesLeft =
-      static_cast<Int16>(std::clamp<std::int64_t>(left < 1 ? 0 : left, 0, INT16_MAX));
-}
-
 // Writes text from (row, col) in the writer's colour, cut off after column 80; returns the
 // column just after the text (past 80 when it was cut off).
 int PutText(int row, int col, const Text& text) {
@@ -217,8 +200,25 @@ class NoticeBesideConsole final : public ConsoleCompanion {
 
 }  // namespace
 
+void UpdateTimeAccounting() {
+  std::int64_t now = MinuteOfDay(TimeText());
+  if (now < Session.DoorStartMinute) now += kMinutesPerDay;
+  Session.NowMinute = CheckedInt16(now);
+  Session.DoorMinutes = CheckedInt16(now - Session.DoorStartMinute);
+  std::int64_t used = now - Session.LogonMinute;
+  if (used < 0) used += kMinutesPerDay;
+  Session.MinutesUsed = CheckedInt16(used);
+  // A chat's minutes are the caller's while it runs too, so that neither the watch nor a drop
+  // file written inside it counts them.
+  std::int64_t left = static_cast<std::int64_t>(Session.MinutesAllowed) - Session.TimeAdjust -
+                      Session.DoorMinutes - Session.MinutesUsedExtra + MinutesInChat();
+  // Given time on top of an "unlimited" 32767 minutes is still unlimited, not an overflow.
+  Session.MinutesLeft =
+      static_cast<Int16>(std::clamp<std::int64_t>(left < 1 ? 0 : left, 0, INT16_MAX));
+}
+
 void UpdateStatusLine() {
-  ComputeMinutes();
+  UpdateTimeAccounting();
   if (BottomRowsDrawn()) DrawStatusLine();
 }
 

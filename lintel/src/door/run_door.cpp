@@ -67,14 +67,18 @@ class SysopConsole {
 
 }  // namespace
 
-Text CommandTailFrom(int argc, char** argv) {
-  Text tail;
+Text CommandLineFrom(int argc, char** argv) {
+  Text line;
   for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
+    if (i > 1) line += ' ';
+    line += argv[i];
   }
-  tail.erase(0, tail.find_first_not_of(' '));
-  return UpperCase(tail);
+  line.erase(0, line.find_first_not_of(' '));
+  return line;
+}
+
+Text CommandTailFrom(int argc, char** argv) {
+  return UpperCase(CommandLineFrom(argc, argv));
 }
 
 bool AsksForLocalSession(const Text& tail) {
@@ -92,7 +96,8 @@ bool AsksForLocalSession(const Text& tail) {
 int RunDoor(int argc, char** argv, DoorMain doorMain) {
   // Installed again for a program that changed them since it started (tests run doors in turn).
   SetSignalActions(OnHangupSignal);
-  Session.CommandTail = CommandTailFrom(argc, argv);
+  Session.CommandLine = CommandLineFrom(argc, argv);
+  Session.CommandTail = UpperCase(Session.CommandLine);
   SysopConsole console;
   try {
     WithErrorTrap(doorMain);

@@ -106,6 +106,8 @@ void EndSessionSteps(const Text& option) {
 }  // namespace
 
 void EndSession(const Text& option) {
+  // A door that swallowed the end and ends again writes nothing back a second time.
+  EndAgainIfEnded();
   WithErrorTrap([&option] { EndSessionSteps(UpperCase(option)); });
   EndProgram();
 }

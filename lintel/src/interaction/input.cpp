@@ -12,10 +12,12 @@
 #include <optional>
 #include <vector>
 
+#include "interaction/input_ending.h"
 #include "link/caller_keys.h"
 #include "lintel/clock.h"
 #include "lintel/console.h"
 #include "lintel/door.h"
+#include "lintel/errors.h"
 #include "lintel/output.h"
 #include "lintel/screen_control.h"
 #include "lintel/serial_link.h"
@@ -294,9 +296,12 @@ void KeyCode(const Text& keyText) {
 
 namespace {
 
-// GetInput's passes, until one of its ways out.
-void TakeInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoReturn,
-               const Text& prompt, Int16 row, Int16 col, Int16 echo, CallerKeyFilter& callerKeys) {
+InputEnding lastEnding = InputEnding::kEnter;
+
+// GetInput's passes, until one of its ways out, which it gives back.
+InputEnding TakeInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoReturn,
+                      const Text& prompt, Int16 row, Int16 col, Int16 echo,
+                      CallerKeyFilter& callerKeys) {
   Screen().SetCursorVisible(true);
   Session.InputText.clear();
   // While the door goes on without the caller who hung up, the idle time counts from the
@@ -321,7 +326,7 @@ void TakeInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoR
     if (CallerGone()) {
       // The input returns, but not before the next second and a pass of the watch in it: a door
       // that asks again and again neither spins nor keeps the idle time from growing.
-      if (waitedForCaller) return;
+      if (waitedForCaller) return InputEnding::kCallerGone;
       PresentScreen();
       TheClock().WaitForInput({}, kNoEarlierEnd);
       waitedForCaller = true;
@@ -355,7 +360,7 @@ void TakeInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoR
     if (gameWord) {
       Session.InputText = gameWord;
       Finish(editor);
-      return;
+      return InputEnding::kGameWord;
     }
     // An extended key starts with NUL, so only a character key can be one of these.
     auto typed = static_cast<unsigned char>(remote != kNoByte ? remote : localKey[0]);
@@ -364,11 +369,11 @@ void TakeInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoR
         editor.Backspace();
       } else if (typed == kReturn) {
         Finish(editor);
-        return;
+        return InputEnding::kEnter;
       } else if (typed >= kFirstPrintable && (Session.AllowHighAscii != 0 || typed <= kLastAscii)) {
         if (editor.Type(static_cast<char>(typed))) {
           Finish(editor);
-          return;
+          return InputEnding::kMaxLength;
         }
       }
     }
@@ -380,14 +385,14 @@ void TakeInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoR
           break;
         case KeyOutcome::kFinish:
           Finish(editor);
-          return;
+          return InputEnding::kGameWord;
         case KeyOutcome::kReturnNow:
-          return;
+          return InputEnding::kChatEscape;
       }
     }
     if (timeLimit != 0 && SecondsSince(startSeconds) > std::llabs(timeLimit)) {
       Session.InputText = "-1";
-      return;
+      return InputEnding::kTimeLimit;
     }
     if (!received && !key) {
       WaitForNextEvent(callerKeys.InSequence() ? lastByteAt + kSequenceGapMs : kNoEarlierEnd);
@@ -404,10 +409,17 @@ void TakeInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoR
 
 void GetInput(Int16 maxLength, Int32 timeLimit, Int16 fg, Int16 bg, Int16 autoReturn,
               const Text& prompt, Int16 row, Int16 col, Int16 echo) {
+  EndAgainIfEnded();
   // The caller's cursor keys and other escape sequences never become text.
   CallerKeyFilter& callerKeys = LinkKeys();
-  TakeInput(maxLength, timeLimit, fg, bg, autoReturn, prompt, row, col, echo, callerKeys);
+  const InputEnding ending =
+      TakeInput(maxLength, timeLimit, fg, bg, autoReturn, prompt, row, col, echo, callerKeys);
   EndSequence(callerKeys);
+  lastEnding = ending;
+}
+
+InputEnding LastInputEnding() {
+  return lastEnding;
 }
 
 }  // namespace lintel

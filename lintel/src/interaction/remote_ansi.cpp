@@ -7,6 +7,7 @@
 #include <span>
 
 #include "lintel/clock.h"
+#include "lintel/errors.h"
 #include "lintel/serial_link.h"
 
 namespace lintel {
@@ -46,6 +47,7 @@ void TakeRestOfAnswer() {
 }  // namespace
 
 void DetectAnsi() {
+  EndAgainIfEnded();
   if (Session.LocalMode == 1) {
     Session.AnsiOn = kOn;
     return;

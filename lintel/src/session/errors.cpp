@@ -12,6 +12,8 @@ namespace lintel {
 namespace {
 
 std::optional<int> chosenExitCode;
+// The exit code the program ended with, once EndProgram has run.
+std::optional<int> endedWith;
 
 // Each number of the log line: a blank (or the minus sign) in front, one blank after.
 Text LogNumber(Int16 value) {
@@ -144,10 +146,20 @@ void SetExitCode(int code) {
 
 void ResetExitCode() {
   chosenExitCode.reset();
+  endedWith.reset();
 }
 
 void EndProgram() {
-  throw DoorExit{chosenExitCode.value_or(0)};
+  endedWith = chosenExitCode.value_or(0);
+  throw DoorExit{*endedWith};
+}
+
+bool ProgramHasEnded() {
+  return endedWith.has_value();
+}
+
+void EndAgainIfEnded() {
+  if (endedWith) throw DoorExit{*endedWith};
 }
 
 }  // namespace lintel

@@ -50,29 +50,32 @@ class RunDoorTest : public testing::FrameworkTest {
 TEST(RunDoorTail, JoinsTheArgumentsByBlanks) {
   struct Case {
     std::vector<std::string> args;
+    std::string line;  // as given
     std::string tail;
   };
   const Case cases[] = {
-      {{"door.cfg", "/4"}, "DOOR.CFG /4"},
-      {{}, ""},
-      {{"  local"}, "LOCAL"},
-      {{" ", "door.cfg"}, "DOOR.CFG"},
-      {{"a", "", "b"}, "A  B"},
-      {{"door.cfg "}, "DOOR.CFG "},
-      {{"caf\xe9", "/%irq%"}, "CAF\xe9 /%IRQ%"},  // only a-z change
-      {{"C:\\Doors\\x.cfg"}, "C:\\DOORS\\X.CFG"},
+      {{"door.cfg", "/4"}, "door.cfg /4", "DOOR.CFG /4"},
+      {{}, "", ""},
+      {{"  local"}, "local", "LOCAL"},
+      {{" ", "door.cfg"}, "door.cfg", "DOOR.CFG"},
+      {{"a", "", "b"}, "a  b", "A  B"},
+      {{"door.cfg "}, "door.cfg ", "DOOR.CFG "},
+      {{"caf\xe9", "/%irq%"}, "caf\xe9 /%irq%", "CAF\xe9 /%IRQ%"},  // only a-z change
+      {{"C:\\Doors\\x.cfg"}, "C:\\Doors\\x.cfg", "C:\\DOORS\\X.CFG"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
     std::vector<char*> argv{const_cast<char*>("door")};
     for (std::string& arg : args) argv.push_back(arg.data());
+    EXPECT_EQ(CommandLineFrom(static_cast<int>(argv.size()), argv.data()), c.line);
     EXPECT_EQ(CommandTailFrom(static_cast<int>(argv.size()), argv.data()), c.tail);
   }
 }
 
 TEST_F(RunDoorTest, KeepsTheCommandTailForTheSession) {
-  Run({"door.cfg", "local"}, [] {});
-  EXPECT_EQ(Session.CommandTail, "DOOR.CFG LOCAL");
+  Run({"Doors/Guess/door.cfg", "local"}, [] {});
+  EXPECT_EQ(Session.CommandTail, "DOORS/GUESS/DOOR.CFG LOCAL");
+  EXPECT_EQ(Session.CommandLine, "Doors/Guess/door.cfg local");
 }
 
 TEST_F(RunDoorTest, ExitStatusOfEveryWayOut) {

@@ -26,9 +26,11 @@ class EndSessionTest : public testing::FrameworkTest {
     line->sent.clear();
   }
 
-  // A local session that read a drop file of `type` at `path` (no link).
+  // A local session that read a drop file of `type` at `path` (no link), in a program of its
+  // own.
   void LocalSessionOf(Int16 type, const Text& path) {
     ResetSession();
+    ResetExitCode();
     Session.DoorName = "Shunner";
     Session.BbsName = "Test BBS";
     Session.DropFileType = type;
@@ -109,8 +111,11 @@ TEST_F(EndSessionTest, SetExitCodeChoosesTheExitCode) {
   LocalSessionOf(kChainTxt, "CHAIN.TXT");
   SetExitCode(7);
   EXPECT_EQ(ExitCodeOf([] { EndSession("N"); }), 7);
-  SetExitCode(300);  // an 8-bit code
+  LocalSessionOf(kChainTxt, "CHAIN.TXT");
+  SetExitCode(7);
+  SetExitCode(300);  // a later call replaces the code; an 8-bit code
   EXPECT_EQ(ExitCodeOf([] { EndSession("Y"); }), 300 & 0xFF);
+  LocalSessionOf(kChainTxt, "CHAIN.TXT");
   SetExitCode(7);  // the log-off's own code replaces it
   EXPECT_EQ(ExitCodeOf([] { EndSession("G"); }), 62);
 }

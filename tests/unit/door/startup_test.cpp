@@ -38,9 +38,10 @@ std::string Row(int row) {
 
 class StartUpTest : public testing::FrameworkTest {
  protected:
-  // Runs StartUp under the error trap with the door's arguments; the exit code when it ended
-  // the program, nothing when it returned.
+  // Runs StartUp under the error trap with the door's arguments, as a program of its own; the
+  // exit code when it ended the program, nothing when it returned.
   std::optional<int> Start(std::vector<std::string> args) {
+    ResetExitCode();
     std::vector<char*> argv{const_cast<char*>("door")};
     for (std::string& arg : args) argv.push_back(arg.data());
     Session.CommandTail = CommandTailFrom(static_cast<int>(argv.size()), argv.data());

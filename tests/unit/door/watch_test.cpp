@@ -40,7 +40,10 @@ TEST_F(WatchTest, InactivityEndsTheSessionOnlyPastTheLimit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.idle);
-    ComOpen(1, 0, 8, 0, 0, kRtsCts);  // the session end before closed it
+    // Each case is a run of its own: the session end before closed the link and ended the
+    // program.
+    ResetExitCode();
+    ComOpen(1, 0, 8, 0, 0, kRtsCts);
     line->sent.clear();
     Session.IdleLimit = c.limit;
     if (c.ends) {
