@@ -64,12 +64,10 @@ void Add(std::string_view wallPath, const OneLiner& entry) {
   lintel::AppendToFile(wallPath, StoredLine(entry));
 }
 
-Text WallPath(std::string_view commandTail) {
-  std::string_view config = commandTail.substr(0, commandTail.find(' '));
-  std::size_t slash = config.find_last_of("/\\");
-  Text directory(slash == std::string_view::npos ? std::string_view()
-                                                 : config.substr(0, slash + 1));
-  return directory + Text(kWallFileName);
+Text WallPath(std::string_view doorDirectory) {
+  Text path(doorDirectory);
+  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+  return path + Text(kWallFileName);
 }
 
 }  // namespace oneliner

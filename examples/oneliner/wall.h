@@ -66,9 +66,9 @@ std::vector<OneLiner> ReadRecent(std::string_view wallPath, std::size_t keep);
 // tear or interleave each other's lines.
 void Add(std::string_view wallPath, const OneLiner& entry);
 
-// Where the wall is: "ONELINER.DAT" in the directory of the configuration file that the door's
-// command tail names first, so that every node started with a configuration from the door's
-// directory shares one wall; in the current directory for a LOCAL run or a bare file name.
-Text WallPath(std::string_view commandTail);
+// Where the wall is: "ONELINER.DAT" in the door's directory (lintel::door::DoorDirectory(), where
+// its configuration file lies), so that every node started with a configuration from the door's
+// directory shares one wall; in the current directory when the directory is empty.
+Text WallPath(std::string_view doorDirectory);
 
 }  // namespace oneliner
