@@ -175,5 +175,27 @@ TEST_F(ColourCodesTest, StripRemovesPrefixedOpenersFromTheStartPosition) {
   }
 }
 
+// A defused text is shown as it is in both renderings: every code character has its look-alike,
+// so no span opens and no prefix falls away, wherever the text stands.
+TEST_F(ColourCodesTest, DefusedMarkupShowsAsItIs) {
+  struct Case {
+    const char* text;
+    const char* defused;
+  };
+  const Case cases[] = {
+      {"~a~ `b` @c@ ^d^ |e| {f{ }g}", "-a- 'b' aca 'd' !e! (f( )g)"},
+      {"%*@dim@ *%{x{ %}y}", "%*adima *%(x( %)y)"},
+      {"Lamer Larry, 100% *sure*", "Lamer Larry, 100% *sure*"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    const Text defused = DefusedMarkup(c.text);
+    EXPECT_EQ(defused, c.defused);
+    const Renderings r = RenderColourCodes("<" + defused + ">", 7, 0, 0, 0);
+    EXPECT_EQ(r.coloured, E("[0;37;40m") + "<" + defused + ">") << c.text;
+    EXPECT_EQ(r.plain, "<" + defused + ">") << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace lintel

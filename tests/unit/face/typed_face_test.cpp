@@ -20,6 +20,7 @@
 #include "lintel/prompts.h"
 #include "lintel/remote_ansi.h"
 #include "lintel/screen_control.h"
+#include "lintel/serial_link.h"
 #include "lintel/show_file.h"
 
 namespace lintel {
@@ -219,6 +220,211 @@ TEST_F(TypedFaceTest, EachCallSendsAndShowsWhatItsProcedureDoes) {
       EXPECT_TRUE(!procedure.sent.empty() || procedure.elapsedMs > 0 || procedure.exitCode);
     }
   }
+}
+
+// What the typed input calls return: the text and how the input ended, which InputText alone
+// does not tell (a time-out and a caller's "-1" look alike there).
+TEST_F(TypedFaceTest, AskTellsHowTheInputEnded) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::vector<std::uint16_t> sysopKeys;
+    bool gameKeys;
+    door::AskOptions options;
+    door::Answer answer;
+  };
+  const Case cases[] = {
+      {"Enter", "-1\r", {}, false, {}, {"-1", door::InputEnd::Enter}},
+      {"Enter on an empty line", "\r", {}, false, {}, {"", door::InputEnd::Enter}},
+      {"time limit", "", {}, false, {.timeLimit = 3s}, {"", door::InputEnd::TimeLimit}},
+      {"time limit, typed so far",
+       "-",
+       {},
+       false,
+       {.timeLimit = 3s},
+       {"", door::InputEnd::TimeLimit}},
+      {"maximum length",
+       "12345",
+       {},
+       false,
+       {.maxLength = 3, .autoReturn = true},
+       {"123", door::InputEnd::MaxLength}},
+      {"a wrapped line",
+       std::string(70, 'a') + " " + std::string(20, 'b') + "\r",
+       {},
+       false,
+       {},
+       {std::string(70, 'a') + " " + std::string(20, 'b'), door::InputEnd::Enter}},
+      {"H", "H", {}, true, {}, {"", door::InputEnd::Up}},
+      {"cursor down", "\x1b[B", {}, true, {}, {"", door::InputEnd::Down}},
+      {"K after text", "abK", {}, true, {}, {"", door::InputEnd::Left}},
+      {"the sysop's arrow", "", {kRightArrow}, true, {}, {"", door::InputEnd::Right}},
+      {"H without game keys", "H\r", {}, false, {}, {"H", door::InputEnd::Enter}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Run(
+        true, [] {}, [] {});
+    door::SetGameKeys(c.gameKeys);
+    CallerTypesAfter(1000, c.typed);
+    for (std::uint16_t key : c.sysopKeys) keys->push_back(key);
+    const door::Answer answer = door::Ask("? ", c.options);
+    EXPECT_EQ(answer.text, c.answer.text);
+    EXPECT_EQ(answer.end, c.answer.end);
+  }
+}
+
+TEST_F(TypedFaceTest, ACallerGoneEndsEachInputWithWhatWasTyped) {
+  door::SetHangUpEndsSession(false);
+  CallerTypes("ab");
+  clock.After(2000, [this] { line->carrier = false; });
+  const door::Answer answer = door::Ask("? ");
+  EXPECT_EQ(answer.text, "ab");
+  EXPECT_EQ(answer.end, door::InputEnd::CallerGone);
+  EXPECT_EQ(door::Ask("? ").end, door::InputEnd::CallerGone);
+}
+
+TEST_F(TypedFaceTest, ReadKeyAndThePromptsTellTheKey) {
+  struct Case {
+    std::string typed;
+    door::Answer key;
+    door::Paging paging;
+  };
+  const Case cases[] = {
+      {"x", {"x", door::InputEnd::MaxLength}, door::Paging::Continue},
+      {"\r", {"", door::InputEnd::Enter}, door::Paging::Continue},
+      {"e", {"e", door::InputEnd::MaxLength}, door::Paging::Exit},
+      {"E", {"E", door::InputEnd::MaxLength}, door::Paging::Exit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    CallerTypesAfter(1000, c.typed);
+    const door::Answer key = door::ReadKey();
+    EXPECT_EQ(key.text, c.key.text);
+    EXPECT_EQ(key.end, c.key.end);
+    CallerTypesAfter(1000, c.typed);
+    EXPECT_EQ(door::PressEnterOrExit(), c.paging);
+  }
+  const door::Answer none = door::ReadKey(2s);
+  EXPECT_EQ(none.text, "");
+  EXPECT_EQ(none.end, door::InputEnd::TimeLimit);
+}
+
+// An input without a line end that times out leaves no "no line end" for the next input, which
+// ends its line as asked.
+TEST_F(TypedFaceTest, AnInputWithoutALineEndLeavesNoneOwedWhenItTimesOut) {
+  Session.AnsiOn = kOff;
+  EXPECT_EQ(door::Ask("", {.timeLimit = 2s, .newline = false}).end, door::InputEnd::TimeLimit);
+  EXPECT_EQ(Session.SkipInputNewline, 0);
+  CallerTypesAfter(1000, "yes\r");
+  door::Ask("");
+  EXPECT_EQ(line->sent, "yes\r\n");
+}
+
+TEST_F(TypedFaceTest, DetectAnsiTellsWhetherTheTerminalAnswered) {
+  Session.AnsiOn = kOff;
+  EXPECT_FALSE(door::DetectAnsi());
+  EXPECT_EQ(Session.AnsiOn, kOff);
+  CallerTypesAfter(500, "\x1b[5;1R");
+  EXPECT_TRUE(door::DetectAnsi());
+  EXPECT_EQ(Session.AnsiOn, kOn);
+}
+
+// The minutes left count to the moment of the call, not to the status line's last refresh.
+TEST_F(TypedFaceTest, TheCallerAsOfNow) {
+  Session.SecurityLevel = 110;
+  Session.IsSysop = 1;
+  const door::CallerInfo before = door::Caller();
+  EXPECT_EQ(before.userName, Session.UserName);
+  EXPECT_FALSE(before.userName.empty());
+  EXPECT_EQ(before.firstName, Session.FirstName);
+  EXPECT_EQ(before.city, Session.City);
+  EXPECT_EQ(before.securityLevel, 110);
+  EXPECT_EQ(before.minutesLeft, 60);
+  EXPECT_TRUE(before.ansi);
+  EXPECT_FALSE(before.colour);
+  EXPECT_EQ(before.node, Session.NodeNumber);
+  EXPECT_FALSE(before.local);
+  EXPECT_TRUE(before.sysop);
+  clock.Advance(5 * 60 * 1000);
+  EXPECT_EQ(door::Caller().minutesLeft, 55);
+  door::ChargeMinutes(10);
+  EXPECT_EQ(door::Caller().minutesLeft, 45);
+}
+
+// The named changes and the field each sets, in its coding: a switch is -1 when on, a mode flag 1.
+TEST_F(TypedFaceTest, TheNamedChangesSetTheirFields) {
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    Int16 SessionRecord::*field;
+    Int16 value;
+  };
+  const Case cases[] = {
+      {"ANSI off", [] { door::SetAnsi(false); }, &SessionRecord::AnsiOn, kOff},
+      {"ANSI on", [] { door::SetAnsi(true); }, &SessionRecord::AnsiOn, kOn},
+      {"colour on", [] { door::SetColour(true); }, &SessionRecord::ColourOn, kOn},
+      {"game keys", [] { door::SetGameKeys(true); }, &SessionRecord::GameKeys, 1},
+      {"going on after a hang-up", [] { door::SetHangUpEndsSession(false); },
+       &SessionRecord::HangupEndsSession, 0},
+      {"USERINFO.DAT written", [] { door::SetWriteUserInfo(true); }, &SessionRecord::WriteUserInfo,
+       1},
+      {"idle limit", [] { door::SetIdleLimit(2min); }, &SessionRecord::IdleLimit, 120},
+      {"minutes charged, twice", [] { door::ChargeMinutes(5), door::ChargeMinutes(-2); },
+       &SessionRecord::MinutesUsedExtra, 3},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    EXPECT_EQ(Session.*c.field, c.value) << c.name;
+  }
+  try {
+    door::ChargeMinutes(40000);
+    ADD_FAILURE() << "40000 minutes fit no 16-bit field";
+  } catch (const RuntimeError& failure) {
+    EXPECT_EQ(failure.code(), kOverflow);
+  }
+}
+
+TEST_F(TypedFaceTest, DoorDirectoryKeepsTheCaseOfTheCommandLine) {
+  struct Case {
+    const char* line;  // as given; the tail is its upper-cased form
+    const char* tail;  // when the door set the tail on its own
+    const char* directory;
+  };
+  const Case cases[] = {
+      {"Doors/Guess/door.cfg", nullptr, "Doors/Guess"},
+      {"/bbs/Doors/Guess/door.cfg /5", nullptr, "/bbs/Doors/Guess"},
+      {"Doors/Guess/door.cfg local", nullptr, "Doors/Guess"},
+      {"door.cfg", nullptr, "."},
+      {"LOCAL", nullptr, "."},
+      {"/door.cfg", nullptr, "/"},
+      {"C:\\Doors\\Guess\\door.cfg", nullptr, "C:\\Doors\\Guess"},
+      {"Doors/Guess/door.cfg", "OTHER/DOOR.CFG", "OTHER"},
+  };
+  for (const Case& c : cases) {
+    Session.CommandLine = c.line;
+    Session.CommandTail = c.tail ? c.tail : UpperCase(c.line);
+    EXPECT_EQ(door::DoorDirectory(), c.directory) << c.line;
+  }
+}
+
+class TypedFaceStartTest : public testing::FrameworkTest {};
+
+TEST_F(TypedFaceStartTest, StartSetsTheIdentityAndStartsUp) {
+  dir.Write("DOOR.SYS", testing::ReadFixture("realworld/synchronet/DOOR.SYS"));
+  dir.Write("DOOR.CFG", JoinCrLf({"door.sys", "Test BBS", "Sam", "Sysop"}));
+  Session.CommandTail = "DOOR.CFG";
+  Session.ScreenOn = kOn;
+  door::Start({.name = "Guess", .version = "1.00", .fileBase = "GUESS", .idleLimit = 90s});
+  EXPECT_EQ(Session.DoorName, "Guess");
+  EXPECT_EQ(Session.DoorVersion, " v1.00");
+  EXPECT_EQ(Session.DoorFileBase, "GUESS");
+  EXPECT_EQ(Session.IdleLimit, 90);
+  EXPECT_EQ(Session.DropFileType, kDoorSys);
+  EXPECT_NE(Screen().RowText(24).find("Guess v1.00"), std::string::npos) << Screen().RowText(24);
+  // The configuration file is closed: it can be replaced at once.
+  ReplaceFile("DOOR.CFG", "x");
+  ComClose();
 }
 
 }  // namespace
