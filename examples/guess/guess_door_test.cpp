@@ -1,6 +1,7 @@
 // The guessing game run in-process on the test support: a DOOR.SYS caller from the drop-file
 // builder on the fake link, the number fixed through the door's random numbers, the sysop's keys
-// from the scripted keyboard and the virtual clock.
+// from the scripted keyboard and the virtual clock. Its first test is the example that
+// docs/framework.md shows door authors.
 #include <gtest/gtest.h>
 #include <lintel/files.h>
 #include <lintel/testing/door_process.h>
