@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "lintel/appended_lines.h"
+#include "lintel/clock.h"
 #include "lintel/files.h"
 
 namespace guess {
@@ -16,14 +17,6 @@ namespace {
 constexpr std::size_t kMaxStoredLine = 64;
 constexpr int kMostGuesses = 999;
 
-// MM-DD-YYYY.
-bool IsDate(std::string_view text) {
-  if (text.size() != 10 || text[2] != '-' || text[5] != '-') return false;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (i != 2 && i != 5 && (text[i] < '0' || text[i] > '9')) return false;
-  return true;
-}
-
 }  // namespace
 
 Text StoredLine(const Score& score) {
@@ -33,7 +26,8 @@ Text StoredLine(const Score& score) {
 
 std::optional<Score> ParseStoredLine(std::string_view line) {
   std::size_t first = line.find(' ');
-  if (first == std::string_view::npos || !IsDate(line.substr(0, first))) return std::nullopt;
+  if (first == std::string_view::npos || !lintel::IsDateText(line.substr(0, first)))
+    return std::nullopt;
   std::size_t second = line.find(' ', first + 1);
   if (second == std::string_view::npos || second + 1 == line.size()) return std::nullopt;
   std::string_view count = line.substr(first + 1, second - first - 1);

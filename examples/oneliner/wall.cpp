@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "lintel/clock.h"
 #include "lintel/files.h"
 
 namespace oneliner {
@@ -14,14 +15,6 @@ constexpr char kSeparator = '\t';
 constexpr std::string_view kWallFileName = "ONELINER.DAT";
 // Longer than any line StoredLine writes (a date, a name, a text, two tabs).
 constexpr std::size_t kMaxStoredLine = 256;
-
-// MM-DD-YYYY.
-bool IsDate(std::string_view text) {
-  if (text.size() != 10 || text[2] != '-' || text[5] != '-') return false;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (i != 2 && i != 5 && (text[i] < '0' || text[i] > '9')) return false;
-  return true;
-}
 
 }  // namespace
 
@@ -37,7 +30,7 @@ std::optional<OneLiner> ParseStoredLine(std::string_view line) {
   std::size_t second = line.find(kSeparator, first + 1);
   if (second == std::string_view::npos) return std::nullopt;
   std::string_view date = line.substr(0, first);
-  if (!IsDate(date)) return std::nullopt;
+  if (!lintel::IsDateText(date)) return std::nullopt;
   return OneLiner{Text(date),
                   lintel::BlankControlCharacters(line.substr(first + 1, second - first - 1)),
                   lintel::BlankControlCharacters(line.substr(second + 1))};

@@ -23,18 +23,22 @@ namespace fs = std::filesystem;
 constexpr const char* kSpeed = "38400";
 constexpr const char* kLogonAt = "13:05";
 
-// Runs a writer of the framework on a record that holds only what `fill` puts there, with the
-// drop file at `path`; the test's own record is put back afterwards, also when the writer fails.
-template <typename Fill>
-void WriteWithRecord(const fs::path& path, Fill fill, void (*writer)()) {
+using Fill = void (*)(const DropFileCaller&, SessionRecord&);
+
+// Runs a writer of the framework on a record that holds only what `fill` puts there for the
+// caller, with the drop file at `path`; the test's own record is put back afterwards, also when
+// the writer fails. Returns the path.
+fs::path WriteWithRecord(const fs::path& path, const DropFileCaller& caller, Fill fill,
+                         void (*writer)()) {
   struct Restore {
     SessionRecord saved = Session;
     ~Restore() { Session = std::move(saved); }
   } restore;
   Session = SessionRecord{};
-  fill(Session);
+  fill(caller, Session);
   Session.DropFilePath = path.string();
   writer();
+  return path;
 }
 
 Text FirstWord(const Text& name) {
@@ -287,50 +291,32 @@ fs::path WritePcboardFiles(const fs::path& dir, const DropFileCaller& c) {
 }  // namespace
 
 fs::path DoorSys::Write(const fs::path& dir) const {
-  fs::path path = dir / "DOOR.SYS";
-  WriteWithRecord(
-      path, [this](SessionRecord& s) { FillDoorSys(caller(), s); }, WriteDoorSys);
-  return path;
+  return WriteWithRecord(dir / "DOOR.SYS", caller(), FillDoorSys, WriteDoorSys);
 }
 
 fs::path DorInfoDef::Write(const fs::path& dir) const {
   if (caller().node < 1 || caller().node > 9)
     throw std::invalid_argument("DORINFOx.DEF names nodes 1 to 9 only, not " +
                                 std::to_string(caller().node));
-  fs::path path = dir / ("DORINFO" + std::to_string(caller().node) + ".DEF");
-  WriteWithRecord(
-      path, [this](SessionRecord& s) { FillDorInfo(caller(), s); }, WriteDorInfo);
-  return path;
+  return WriteWithRecord(dir / ("DORINFO" + std::to_string(caller().node) + ".DEF"), caller(),
+                         FillDorInfo, WriteDorInfo);
 }
 
 fs::path CallInfoBbs::Write(const fs::path& dir) const {
-  fs::path path = dir / "CALLINFO.BBS";
-  WriteWithRecord(
-      path, [this](SessionRecord& s) { FillCallInfo(caller(), s); }, WriteCallInfo);
-  return path;
+  return WriteWithRecord(dir / "CALLINFO.BBS", caller(), FillCallInfo, WriteCallInfo);
 }
 
 fs::path SfDoorsDat::Write(const fs::path& dir) const {
-  fs::path path = dir / "SFDOORS.DAT";
-  WriteWithRecord(
-      path, [this](SessionRecord& s) { FillSfDoors(caller(), s); }, WriteSfDoors);
-  return path;
+  return WriteWithRecord(dir / "SFDOORS.DAT", caller(), FillSfDoors, WriteSfDoors);
 }
 
 fs::path TriBbsSys::Write(const fs::path& dir) const {
-  fs::path path = dir / "TRIBBS.SYS";
-  WriteWithRecord(
-      path, [this](SessionRecord& s) { FillTriBbs(caller(), s); }, WriteTriBbs);
-  return path;
+  return WriteWithRecord(dir / "TRIBBS.SYS", caller(), FillTriBbs, WriteTriBbs);
 }
 
 fs::path UserInfoDat::Write(const fs::path& dir) const {
-  fs::path path = dir / "USERINFO.DAT";
-  WriteWithRecord(
-      dir / "DOOR.SYS", [this](SessionRecord& s) { FillDoorSys(caller(), s); }, WriteDoorSys);
-  WriteWithRecord(
-      path, [this](SessionRecord& s) { FillUserInfo(caller(), s); }, WriteUserInfoDat);
-  return path;
+  WriteWithRecord(dir / "DOOR.SYS", caller(), FillDoorSys, WriteDoorSys);
+  return WriteWithRecord(dir / "USERINFO.DAT", caller(), FillUserInfo, WriteUserInfoDat);
 }
 
 fs::path PcboardSys::Write(const fs::path& dir) const {
