@@ -3,8 +3,8 @@
 # the tree against what was installed, as door authors build them, and runs their tests:
 #   scripts/install-check.sh [BUILD_DIR]    (default build/; scripts/test.sh runs it)
 # Each installed header is compiled on its own with GCC and Clang under the strict warnings a
-# door's project may use, and so is a door's use of the typed face; every relative link of the
-# installed documents must lead to something installed. Each project of cmake_projects is configured with find_package(Lintel)
+# door's project may use, and every relative link of the installed documents must lead to
+# something installed. Each project of cmake_projects is configured with find_package(Lintel)
 # from the staged prefix and its tests run (a project without tests fails), and built again with
 # Lintel inside it (add_subdirectory of this tree); a door built on the installed package links
 # curses as the build's own door does. Each door is also compiled by a plain g++ command from

@@ -79,7 +79,8 @@ enum class InputEnd {
   Left,
   Right,
   // The caller hung up while the door goes on without them (SetHangUpEndsSession(false)); the
-  // text is what was typed so far.
+  // text is the line typed so far. Each later input ends so too, a second in, until a link
+  // reset of the watch finds the caller back.
   CallerGone,
 };
 
@@ -102,10 +103,11 @@ struct AskOptions {
 };
 
 // Shows the prompt (with markup) and reads a line from the caller or the sysop, with the sysop's
-// keys, the status line and the watch over the caller's time going meanwhile. Does not return
-// when the session ends inside it.
+// keys, the status line and the watch over the caller's time going meanwhile. The text is what
+// was typed, wrapped lines and all. Does not return when the session ends inside it.
 Answer Ask(const Text& prompt, const AskOptions& options = {});
-// One key, not echoed, without a line end: the text is its character, empty for Enter.
+// One key, not echoed, without a line end: a character ends it with MaxLength and is the text,
+// Enter ends it with Enter and an empty text.
 Answer ReadKey(std::chrono::seconds timeLimit = std::chrono::seconds{0});
 
 // " Press <ENTER> to Continue ": any key (or Enter) goes on.

@@ -59,7 +59,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::uint16_t kF8 = 0x4200;
 constexpr std::uint16_t kRightArrow = 0x4D00;
 
 class TypedFaceTest : public testing::StartedDoorTest {
