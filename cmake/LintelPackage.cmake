@@ -1,7 +1,7 @@
 # What `cmake --install` puts in place besides the targets' own rules: the CMake package
 # (LintelConfig.cmake, its version file, the exported targets and the curses lookup they share
 # with the build), lintel.pc for pkg-config, the man pages (their footers carry the project's
-# version), the bash completions, the samples, the documentation and the example door. Every
+# version), the bash completions, the samples, the documentation and the example doors. Every
 # rule names its component, one per package: shunner (the door), monitor (lintel-monitor) and
 # dev (the library, its test support and lintel-run-door, for door authors).
 include(CMakePackageConfigHelpers)
@@ -58,9 +58,9 @@ if(TARGET shunner)
           COMPONENT shunner)
 endif()
 
-# The documents keep the tree's layout (README.md, docs/ and the example door the guide walks
-# through, examples/oneliner/), so that the links between them hold where they are installed;
-# each goes with the package of its readers.
+# The documents keep the tree's layout (README.md, docs/ and the example doors the guide walks
+# through, examples/oneliner/ and examples/guess/), so that the links between them hold where
+# they are installed; each goes with the package of its readers.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${LINTEL_DOC_DIR} COMPONENT shunner)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/sysop-guide.md DESTINATION ${LINTEL_DOC_DIR}/docs
@@ -70,6 +70,6 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/node-monitor.md DESTINATION ${LINTEL_DO
 install(FILES ${PROJECT_SOURCE_DIR}/docs/framework.md ${PROJECT_SOURCE_DIR}/docs/testing-doors.md
               ${PROJECT_SOURCE_DIR}/docs/CODE-MAP.md
         DESTINATION ${LINTEL_DOC_DIR}/docs COMPONENT dev)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/oneliner DESTINATION ${LINTEL_DOC_DIR}/examples
-        COMPONENT dev
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/oneliner ${PROJECT_SOURCE_DIR}/examples/guess
+        DESTINATION ${LINTEL_DOC_DIR}/examples COMPONENT dev
         FILES_MATCHING PATTERN "*.cpp" PATTERN "*.h" PATTERN "CMakeLists.txt" REGEX "/sample/[^/]+$")

@@ -14,7 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Door projects built against the installed package; each is a CMake project with tests.
-cmake_projects=(tests/install/hello examples/oneliner)
+cmake_projects=(tests/install/hello examples/oneliner examples/guess)
 
 top=$PWD
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/lintel-install-XXXXXX")
@@ -100,7 +100,7 @@ cmake_minimum_required(VERSION 3.21)
 project(Embedding LANGUAGES CXX)
 set(LINTEL_TEST_SUPPORT ON)
 add_subdirectory("$top" lintel)
-if(TARGET shunner OR TARGET lintel-monitor OR TARGET oneliner OR TARGET lintel_unit_tests OR TARGET good_user_run)
+if(TARGET shunner OR TARGET lintel-monitor OR TARGET oneliner OR TARGET guess OR TARGET lintel_unit_tests OR TARGET good_user_run)
   message(FATAL_ERROR "add_subdirectory of Lintel built more than the library")
 endif()
 enable_testing()
@@ -141,3 +141,4 @@ pkg_config_door() {
 }
 pkg_config_door tests/install/hello 'Hello, Lamer!'
 pkg_config_door examples/oneliner 'The One-Liner Wall' -w '(Y/N)?' -k N
+pkg_config_door examples/guess 'I am thinking of a number' -w '[Y/n]' -k n -w 'Guess 1:' -H

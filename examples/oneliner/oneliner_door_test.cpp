@@ -1,6 +1,5 @@
 // The one-liner door run in-process on the test support: a DOOR.SYS caller on the fake link,
-// with the virtual clock and the scripted sysop's keyboard. The fixture and the first test are
-// the example that docs/framework.md shows door authors.
+// with the virtual clock and the scripted sysop's keyboard.
 #include <gtest/gtest.h>
 #include <lintel/files.h>
 #include <lintel/session.h>

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "lintel/clock.h"
 #include "lintel/files.h"
 
 namespace oneliner {
@@ -14,14 +15,6 @@ constexpr char kSeparator = '\t';
 constexpr std::string_view kWallFileName = "ONELINER.DAT";
 // Longer than any line StoredLine writes (a date, a name, a text, two tabs).
 constexpr std::size_t kMaxStoredLine = 256;
-
-// MM-DD-YYYY.
-bool IsDate(std::string_view text) {
-  if (text.size() != 10 || text[2] != '-' || text[5] != '-') return false;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (i != 2 && i != 5 && (text[i] < '0' || text[i] > '9')) return false;
-  return true;
-}
 
 }  // namespace
 
@@ -37,43 +30,26 @@ std::optional<OneLiner> ParseStoredLine(std::string_view line) {
   std::size_t second = line.find(kSeparator, first + 1);
   if (second == std::string_view::npos) return std::nullopt;
   std::string_view date = line.substr(0, first);
-  if (!IsDate(date)) return std::nullopt;
+  if (!lintel::IsDateText(date)) return std::nullopt;
   return OneLiner{Text(date),
                   lintel::BlankControlCharacters(line.substr(first + 1, second - first - 1)),
                   lintel::BlankControlCharacters(line.substr(second + 1))};
 }
 
-void RecentOneLiners::Feed(std::string_view bytes) {
-  while (!bytes.empty()) {
-    std::size_t end = bytes.find('\n');
-    std::string_view piece = bytes.substr(0, end);
-    if (!overlong_ && line_.size() + piece.size() <= kMaxStoredLine)
-      line_.append(piece);
-    else
-      overlong_ = true;
-    if (end == std::string_view::npos) return;
-    EndLine();
-    bytes.remove_prefix(end + 1);
-  }
-}
+RecentOneLiners::RecentOneLiners(std::size_t keep)
+    : keep_(keep), lines_(kMaxStoredLine, [this](std::string_view line) { Take(line); }) {}
 
-void RecentOneLiners::EndLine() {
-  if (!line_.empty() && line_.back() == '\r') line_.pop_back();
-  std::optional<OneLiner> entry = overlong_ ? std::nullopt : ParseStoredLine(line_);
-  if (entry && keep_ > 0) {
-    if (entries_.size() == keep_) entries_.pop_front();
-    entries_.push_back(std::move(*entry));
-  }
-  line_.clear();
-  overlong_ = false;
+void RecentOneLiners::Take(std::string_view line) {
+  std::optional<OneLiner> entry = ParseStoredLine(line);
+  if (!entry || keep_ == 0) return;
+  if (entries_.size() == keep_) entries_.pop_front();
+  entries_.push_back(std::move(*entry));
 }
 
 std::vector<OneLiner> ReadRecent(std::string_view wallPath, std::size_t keep) {
   RecentOneLiners recent(keep);
-  if (!lintel::FileExists(wallPath)) return {};
-  lintel::TextChunkReader chunks(wallPath);
-  for (std::span<char> chunk = chunks.Next(); !chunk.empty(); chunk = chunks.Next())
-    recent.Feed(std::string_view(chunk.data(), chunk.size()));
+  lintel::ReadAppendedLines(wallPath, kMaxStoredLine,
+                            [&](std::string_view line) { recent.Take(line); });
   return recent.Entries();
 }
 
@@ -81,12 +57,10 @@ void Add(std::string_view wallPath, const OneLiner& entry) {
   lintel::AppendToFile(wallPath, StoredLine(entry));
 }
 
-Text WallPath(std::string_view commandTail) {
-  std::string_view config = commandTail.substr(0, commandTail.find(' '));
-  std::size_t slash = config.find_last_of("/\\");
-  Text directory(slash == std::string_view::npos ? std::string_view()
-                                                 : config.substr(0, slash + 1));
-  return directory + Text(kWallFileName);
+Text WallPath(std::string_view doorDirectory) {
+  Text path(doorDirectory);
+  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+  return path + Text(kWallFileName);
 }
 
 }  // namespace oneliner

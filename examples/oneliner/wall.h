@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lintel/appended_lines.h"
 #include "lintel/session.h"
 
 namespace oneliner {
@@ -43,17 +44,19 @@ std::optional<OneLiner> ParseStoredLine(std::string_view line);
 // passed over without being held.
 class RecentOneLiners {
  public:
-  explicit RecentOneLiners(std::size_t keep) : keep_(keep) {}
-  void Feed(std::string_view bytes);
+  explicit RecentOneLiners(std::size_t keep);
+  RecentOneLiners(const RecentOneLiners&) = delete;
+  RecentOneLiners& operator=(const RecentOneLiners&) = delete;
+  void Feed(std::string_view bytes) { lines_.Feed(bytes); }
+  // One stored line that has ended, without its line end.
+  void Take(std::string_view line);
   // Oldest first.
   std::vector<OneLiner> Entries() const { return {entries_.begin(), entries_.end()}; }
 
  private:
-  void EndLine();
   std::size_t keep_;
   std::deque<OneLiner> entries_;
-  Text line_;              // the line read so far
-  bool overlong_ = false;  // the line read so far is too long to be a one-liner
+  lintel::AppendedLines lines_;
 };
 
 // The last `keep` one-liners of the wall file; none when it does not exist yet.
@@ -63,9 +66,9 @@ std::vector<OneLiner> ReadRecent(std::string_view wallPath, std::size_t keep);
 // tear or interleave each other's lines.
 void Add(std::string_view wallPath, const OneLiner& entry);
 
-// Where the wall is: "ONELINER.DAT" in the directory of the configuration file that the door's
-// command tail names first, so that every node started with a configuration from the door's
-// directory shares one wall; in the current directory for a LOCAL run or a bare file name.
-Text WallPath(std::string_view commandTail);
+// Where the wall is: "ONELINER.DAT" in the door's directory (lintel::door::DoorDirectory(), where
+// its configuration file lies), so that every node started with a configuration from the door's
+// directory shares one wall; in the current directory when the directory is empty.
+Text WallPath(std::string_view doorDirectory);
 
 }  // namespace oneliner

@@ -123,20 +123,21 @@ TEST(OnelinerRecent, PassesOverALineLongerThanAnyOneLiner) {
   EXPECT_EQ(recent.Entries(), std::vector<OneLiner>{longest});
 }
 
-TEST(OnelinerWallPath, IsBesideTheConfigurationFile) {
+TEST(OnelinerWallPath, IsInTheDoorsDirectory) {
   struct Case {
-    const char* tail;
+    const char* directory;
     const char* path;
   };
   const std::vector<Case> cases = {
-      {"DOOR.CFG", "ONELINER.DAT"},
-      {"LOCAL", "ONELINER.DAT"},
+      {".", "./ONELINER.DAT"},
       {"", "ONELINER.DAT"},
-      {"/BBS/DOORS/ONELINER/NODE1.CFG /2", "/BBS/DOORS/ONELINER/ONELINER.DAT"},
-      {"C:\\DOORS\\OL\\DOOR.CFG", "C:\\DOORS\\OL\\ONELINER.DAT"},
-      {"CFG/DOOR.CFG LOCAL", "CFG/ONELINER.DAT"},
+      {"/bbs/doors/OneLiner", "/bbs/doors/OneLiner/ONELINER.DAT"},
+      {"/bbs/doors/OneLiner/", "/bbs/doors/OneLiner/ONELINER.DAT"},
+      {"C:\\DOORS\\OL", "C:\\DOORS\\OL/ONELINER.DAT"},
+      {"C:\\DOORS\\OL\\", "C:\\DOORS\\OL\\ONELINER.DAT"},
+      {"/", "/ONELINER.DAT"},
   };
-  for (const Case& c : cases) EXPECT_EQ(WallPath(c.tail), c.path) << c.tail;
+  for (const Case& c : cases) EXPECT_EQ(WallPath(c.directory), c.path) << c.directory;
 }
 
 class OnelinerWallFile : public FrameworkTest {};

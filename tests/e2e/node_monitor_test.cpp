@@ -39,7 +39,7 @@
 #include "monitor/monitor_wire.h"
 #include "scoped_env.h"
 #include "shunner_process.h"
-#include "xterm_keys.h"
+#include "sysop_keys.h"
 
 namespace lintel::testing {
 namespace {
@@ -49,9 +49,9 @@ using namespace std::chrono_literals;
 using SteadyClock = std::chrono::steady_clock;
 
 // The keys of the monitor's terminal (an xterm) as it sends them.
-using xterm::kEsc;
-using xterm::kF10;
-using xterm::kUp;
+const std::string kEsc = sysop::kEsc.xterm;
+const std::string kF10 = sysop::kF10.xterm;
+const std::string kUp = sysop::kUp.xterm;
 const std::string kDetach = "\x1d";  // Ctrl-]
 
 const std::string kEnterPrompt = "Press <ENTER> to Continue";

@@ -15,19 +15,19 @@
 #include "fakes.h"
 #include "lintel/clock.h"
 #include "shunner_process.h"
-#include "xterm_keys.h"
+#include "sysop_keys.h"
 
 namespace lintel::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-using xterm::kEsc;
-using xterm::kF10;
-using xterm::kF5;
-using xterm::kF8;
-using xterm::kHome;
-using xterm::kUp;
+const std::string kEsc = sysop::kEsc.xterm;
+const std::string kF10 = sysop::kF10.xterm;
+const std::string kF5 = sysop::kF5.xterm;
+const std::string kF8 = sysop::kF8.xterm;
+const std::string kHome = sysop::kHome.xterm;
+const std::string kUp = sysop::kUp.xterm;
 
 const std::string kEnterPrompt = "Press <ENTER> to Continue";
 const std::string kFileLine = "And stay away.";

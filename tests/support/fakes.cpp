@@ -92,6 +92,30 @@ std::optional<std::uint16_t> FakeKeyboard::ReadKey() {
   return key;
 }
 
+FixedRandomNumbers::FixedRandomNumbers(std::initializer_list<Int32> numbers) : numbers_(numbers) {
+  UseRandomSource(this);
+}
+
+FixedRandomNumbers::~FixedRandomNumbers() {
+  UseRandomSource(nullptr);
+}
+
+Int32 FixedRandomNumbers::Number(Int32 low, Int32 high) {
+  if (numbers_.empty()) {
+    ADD_FAILURE() << "the door asked for a random number from " << low << " to " << high
+                  << " after the last one the test gave";
+    return low;
+  }
+  Int32 number = numbers_.front();
+  numbers_.pop_front();
+  if (number < low || number > high) {
+    ADD_FAILURE() << "the test gave the random number " << number
+                  << ", but the door asked for one from " << low << " to " << high;
+    return low;
+  }
+  return number;
+}
+
 ScratchDir::ScratchDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "lintel-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");

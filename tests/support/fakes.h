@@ -1,5 +1,6 @@
 // Test doubles for the platform interfaces: a virtual clock, a fake caller line, a scripted local
-// keyboard and a silent one on a descriptor, plus a fixture that puts the whole framework into its
+// keyboard and a silent one on a descriptor, the door's random numbers as a fixed sequence, plus
+// a fixture that puts the whole framework into its
 // program-start state in a scratch directory.
 #pragma once
 
@@ -14,6 +15,7 @@
 
 #include "lintel/clock.h"
 #include "lintel/console.h"
+#include "lintel/random.h"
 #include "lintel/transport.h"
 
 namespace lintel::testing {
@@ -103,6 +105,23 @@ class SilentKeyboard final : public Keyboard {
 
  private:
   int fd_;
+};
+
+// The door's random numbers for the life of the object: RandomNumber gives these, in order, and
+// the system's source is back afterwards. A number outside the bounds the door asked for, or a
+// request after the last number, fails the test (and gives the lower bound).
+class FixedRandomNumbers final : public RandomSource {
+ public:
+  FixedRandomNumbers(std::initializer_list<Int32> numbers);
+  ~FixedRandomNumbers() override;
+  FixedRandomNumbers(const FixedRandomNumbers&) = delete;
+  FixedRandomNumbers& operator=(const FixedRandomNumbers&) = delete;
+  Int32 Number(Int32 low, Int32 high) override;
+  // Numbers not asked for yet.
+  std::size_t Left() const { return numbers_.size(); }
+
+ private:
+  std::deque<Int32> numbers_;
 };
 
 // A scratch directory that is removed again.

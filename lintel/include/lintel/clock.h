@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "lintel/session.h"
 
@@ -48,6 +49,10 @@ void UseClock(Clock* clock);
 Text TimeText();
 // Today as ten characters, month-day-year, "12-20-1994".
 Text DateText();
+// Whether a text has the form DateText gives: two digits, "-", two digits, "-", four digits. The
+// digits are not checked for a date of the calendar; a door reading back a file it stored dates in
+// tells its own lines from others with it.
+bool IsDateText(std::string_view text);
 // Seconds since midnight, 0 to 86399.
 Int32 SecondsOfDay();
 // Minute of the day of a time text "HH:MM...": number of characters 1-2 x 60 + characters 4-5.

@@ -1,6 +1,6 @@
 // The PCBoard pieces that PCBOARD.SYS and USERS.SYS share: the fields of the 128-byte
-// PCBOARD.SYS record and of the 400-byte user-file record, the PCBOARD.DAT lookup and the two
-// log-off steps.
+// PCBOARD.SYS record, of the 400-byte user-file record and of the USERS.SYS record, the
+// PCBOARD.DAT lookup and the two log-off steps.
 #pragma once
 
 #include <cstddef>
@@ -53,6 +53,28 @@ enum class UserFileField : std::size_t {
   kElapsedMinutes = 183,
   kExpirationDate = 185,
 };
+
+// Offsets of the USERS.SYS record: a 40-byte header, then the caller's fixed user record.
+namespace users_sys {
+inline constexpr std::size_t kUpdatedMarker = 39;
+inline constexpr std::size_t kName = 40;
+inline constexpr std::size_t kCity = 66;
+inline constexpr std::size_t kPassword = 91;
+inline constexpr std::size_t kDataPhone = 104;
+inline constexpr std::size_t kHomePhone = 118;
+inline constexpr std::size_t kLastCallDay = 132;
+inline constexpr std::size_t kLastCallTime = 134;
+inline constexpr std::size_t kExpert = 140;
+inline constexpr std::size_t kProtocol = 141;
+inline constexpr std::size_t kSecurityLevel = 145;
+inline constexpr std::size_t kTimesOn = 147;
+inline constexpr std::size_t kPageLength = 149;
+inline constexpr std::size_t kUploads = 150;
+inline constexpr std::size_t kDownloads = 152;
+inline constexpr std::size_t kComment = 158;
+inline constexpr std::size_t kMinutesUsedToday = 220;
+inline constexpr std::size_t kMessagesLeft = 254;
+}  // namespace users_sys
 
 // The PCBOARD.SYS of the session: DropFilePath itself, or the one beside USERS.SYS.
 Text PcboardSysPath();

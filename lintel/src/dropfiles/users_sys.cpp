@@ -16,25 +16,7 @@ namespace lintel {
 
 namespace {
 
-// Offsets of the USERS.SYS record.
-constexpr std::size_t kUpdatedMarker = 39;
-constexpr std::size_t kName = 40;
-constexpr std::size_t kCity = 66;
-constexpr std::size_t kPassword = 91;
-constexpr std::size_t kDataPhone = 104;
-constexpr std::size_t kHomePhone = 118;
-constexpr std::size_t kLastCallDay = 132;
-constexpr std::size_t kLastCallTime = 134;
-constexpr std::size_t kExpert = 140;
-constexpr std::size_t kProtocol = 141;
-constexpr std::size_t kSecurityLevel = 145;
-constexpr std::size_t kTimesOn = 147;
-constexpr std::size_t kPageLength = 149;
-constexpr std::size_t kUploads = 150;
-constexpr std::size_t kDownloads = 152;
-constexpr std::size_t kComment = 158;
-constexpr std::size_t kMinutesUsedToday = 220;
-constexpr std::size_t kMessagesLeft = 254;
+using namespace users_sys;
 
 constexpr int kDaysBeforeMonth[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 

@@ -108,6 +108,13 @@ Text DateText() {
   return text;
 }
 
+bool IsDateText(std::string_view text) {
+  if (text.size() != 10 || text[2] != '-' || text[5] != '-') return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (i != 2 && i != 5 && (text[i] < '0' || text[i] > '9')) return false;
+  return true;
+}
+
 Int32 SecondsOfDay() {
   DateTime now = TheClock().Now();
   return now.hour * 3600 + now.minute * 60 + now.second;

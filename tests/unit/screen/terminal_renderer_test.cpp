@@ -30,11 +30,14 @@
 #include "lintel/console.h"
 #include "lintel/errors.h"
 #include "scoped_env.h"
+#include "sysop_keys.h"
 
 namespace lintel {
 namespace {
 
 using testing::ScopedEnv;
+using testing::SysopKey;
+namespace sysop = testing::sysop;
 
 // A pseudo-terminal whose output is collected by a thread, so that the door never blocks on a
 // full buffer.
@@ -219,6 +222,18 @@ TEST_P(TerminalRendererTest, DecodesKeys) {
     SCOPED_TRACE(c.typed);
     pty.Type(c.typed);
     EXPECT_EQ(NextKey(), c.key);
+  }
+  EXPECT_EQ(ReadLocalKey(), std::nullopt);
+}
+
+// The sysop's keys that the test support gives door tests: what it says an xterm sends for each
+// key is what the sysop's console decodes to the key's code.
+TEST_P(TerminalRendererTest, DecodesEverySysopKeyOfTheTestSupport) {
+  OpenSysopConsole();
+  for (const SysopKey& key : sysop::kAll) {
+    SCOPED_TRACE(key.name);
+    pty.Type(key.xterm);
+    EXPECT_EQ(NextKey(), key.code);
   }
   EXPECT_EQ(ReadLocalKey(), std::nullopt);
 }
