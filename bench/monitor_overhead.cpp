@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "door_launch.h"
-#include "platform/monitor_socket.h"
-#include "platform/monitor_wire.h"
+#include "monitor/monitor_socket.h"
+#include "monitor/monitor_wire.h"
 #include "process_usage.h"
 #include "statistics.h"
 

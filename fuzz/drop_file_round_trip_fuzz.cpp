@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/error_trap.h"
+#include "door/error_trap.h"
 #include "fuzz_harness.h"
 #include "lintel/door.h"
 #include "lintel/errors.h"

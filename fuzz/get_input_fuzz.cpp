@@ -26,8 +26,8 @@
 #include "lintel/session.h"
 #include "lintel/status_line.h"
 #include "lintel/transport.h"
-#include "platform/telnet_transport.h"
-#include "platform/utf8_transport.h"
+#include "link/telnet_transport.h"
+#include "link/utf8_transport.h"
 
 namespace lintel::fuzz {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "fuzz_harness.h"
-#include "platform/key_decoder.h"
+#include "screen/key_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using lintel::KeyDecoder;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz_harness.h"
-#include "platform/monitor_wire.h"
+#include "monitor/monitor_wire.h"
 
 namespace lintel::fuzz {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz_harness.h"
-#include "platform/telnet_codec.h"
+#include "link/telnet_codec.h"
 
 namespace lintel::fuzz {
 namespace {

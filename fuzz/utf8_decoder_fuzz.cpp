@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz_harness.h"
-#include "platform/utf8_codec.h"
+#include "link/utf8_codec.h"
 
 namespace lintel::fuzz {
 namespace {

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs all tests, with warnings as errors: with GCC and with Clang, each
+# Checks that every include of the library points down its rooms (scripts/check-includes.sh,
+# whose own test with planted includes runs with each build's tests); then builds everything and
+# runs all tests, with warnings as errors: with GCC and with Clang, each
 # also under AddressSanitizer and UndefinedBehaviorSanitizer (their checks differ: Clang's finds
 # pointer arithmetic that wraps), the plain Clang build linking curses as a shared library, as a
 # packager may ask; builds the Release build type with both compilers; installs the GCC and the
@@ -40,6 +42,8 @@ tested() {
 }
 
 must scripts/install-deps.sh
+# Before any build: every include of lintel/src points down the rooms of lintel/src/rooms.txt.
+must scripts/check-includes.sh
 # Build directory, compiler, build type, sanitizers, whether the tests run or are only built,
 # and further settings.
 variants=(

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../unit/pcboard_fixtures.h"
+#include "../unit/dropfiles/pcboard_fixtures.h"
 #include "fakes.h"
 #include "lintel/clock.h"
 #include "lintel/files.h"

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/cp437.h"
-#include "platform/utf8_codec.h"
+#include "session/cp437.h"
+#include "link/utf8_codec.h"
 
 namespace lintel::testing {
 

@@ -10,13 +10,14 @@
 #include <cstdint>
 #include <string>
 
-#include "console/sysop_chat.h"
+#include "display/chat_clock.h"
+#include "files/standard_error.h"
 #include "lintel/clock.h"
 #include "lintel/console.h"
 #include "lintel/numbers.h"
 #include "lintel/session.h"
 #include "lintel/transport.h"
-#include "platform/standard_error.h"
+#include "screen/console_companion.h"
 
 namespace lintel {
 
@@ -208,6 +209,12 @@ bool BottomRowsDrawn() {
   return Session.ScreenOn == kOn && Session.StatusLineOff == 0;
 }
 
+// A reset of the console forgets the notice with the screen it stood on.
+class NoticeBesideConsole final : public ConsoleCompanion {
+ public:
+  void Reset() override { ForgetStatusNotice(); }
+};
+
 }  // namespace
 
 void UpdateStatusLine() {
@@ -226,6 +233,8 @@ void ShowKeyHelp() {
 }
 
 void ShowStatusNotice(std::string_view text) {
+  static NoticeBesideConsole& companion = *new NoticeBesideConsole;
+  JoinConsole(companion);
   notice = {std::string(text), TheClock().MonotonicMs() + kNoticeStandsMs};
   if (BottomRowsDrawn()) PutStandingNotice();
   if (!HasSysopTerminal() && !ReachesTheCaller(STDERR_FILENO)) WriteStandardErrorLine(text);

@@ -16,7 +16,7 @@
 
 #include "lintel/errors.h"
 #include "lintel/files.h"
-#include "platform/file_access.h"
+#include "files/file_access.h"
 
 namespace lintel {
 

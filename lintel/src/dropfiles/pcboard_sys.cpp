@@ -9,7 +9,6 @@
 #include "dropfiles/drop_file_fields.h"
 #include "dropfiles/pcboard_files.h"
 #include "lintel/clock.h"
-#include "lintel/door.h"
 #include "lintel/dropfiles.h"
 #include "lintel/errors.h"
 #include "lintel/files.h"
@@ -251,7 +250,6 @@ Text PcboardSysPath() {
 void StoreSpeedsOrEnd() {
   StorePcbSysFields({PcbSysField::kConnectSpeed, PcbSysField::kPortSpeed});
   if (!Session.BaudRate.empty()) return;
-  CloseConfigFile();
   EndProgram();
 }
 

@@ -8,7 +8,6 @@
 #include "dropfiles/pcboard_files.h"
 #include "lintel/clock.h"
 #include "lintel/console.h"
-#include "lintel/door.h"
 #include "lintel/dropfiles.h"
 #include "lintel/errors.h"
 #include "lintel/numbers.h"
@@ -65,7 +64,6 @@ Int16 MinutesUsedToday() {
   screen.LineEnd();
   PresentScreen();
   WaitForLocalKey(4000);
-  CloseConfigFile();
   EndProgram();
 }
 
