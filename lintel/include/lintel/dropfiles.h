@@ -22,6 +22,7 @@ enum DropFileLocation : Int16 {
   kUserInfoLocation = 75,
   kSfDoorsLocation = 120,
   kChainTxtLocation = 130,
+  kRloginLocation = 140,  // a door server's RLogin connection, which stands for a drop file
 };
 
 // Returns when the file exists; otherwise shows "Error reading System File!!" on the local

@@ -129,16 +129,29 @@ std::string JoinCrLf(const std::vector<Text>& lines);
 // written to a log stays one line and shows nothing but itself on a terminal.
 Text BlankControlCharacters(std::string_view text);
 
+// How an append keeps other writers' appends whole. One write to a file opened for appending
+// lands whole at the file's end on a local file system (kUnlocked); over NFS each machine finds
+// the end for itself, so appends from two machines may overwrite each other. kLocked holds an
+// fcntl write lock on the whole file from before the end is found until the bytes are written,
+// which NFS's lock manager passes between machines: every writer that takes it appends whole. A
+// lock that another writer holds is waited for up to kAppendLockWaitMs; after that, or where the
+// file system has no locks, the append is "Permission denied" (70) and writes nothing.
+enum class AppendLock { kUnlocked, kLocked };
+inline constexpr int kAppendLockWaitMs = 10000;
+
 // Appends bytes to a file (created when missing) in one write, so that nodes sharing the file
 // never tear each other's lines. An append that cannot be written whole is "Disk Full" (61) and
 // is taken back: the file is cut to its previous end, unless another writer appended since, and a
 // file that the append created is removed again while it is empty.
-void AppendToFile(std::string_view dosPath, std::string_view bytes);
+void AppendToFile(std::string_view dosPath, std::string_view bytes,
+                  AppendLock lock = AppendLock::kUnlocked);
 // Appends lines, each with its control characters blanked and a CR LF, in one append, so that
 // nodes sharing the file never interleave them.
-void AppendLines(std::string_view dosPath, const std::vector<Text>& lines);
+void AppendLines(std::string_view dosPath, const std::vector<Text>& lines,
+                 AppendLock lock = AppendLock::kUnlocked);
 // Appends one such line.
-void AppendLine(std::string_view dosPath, std::string_view line);
+void AppendLine(std::string_view dosPath, std::string_view line,
+                AppendLock lock = AppendLock::kUnlocked);
 
 // Deletes a file if it exists.
 void DeleteFileIfExists(std::string_view dosPath);

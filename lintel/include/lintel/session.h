@@ -33,6 +33,8 @@ enum DropFormat : Int16 {
   kGtUserBbs = 9,
   kTriBbsSys = 10,
   kDoor32Sys = 11,
+  // No drop file: a door server's RLogin connection gave the session (never written back).
+  kRlogin = 12,
 };
 
 constexpr std::size_t kPcbSysRecordSize = 128;
@@ -61,6 +63,8 @@ struct SessionRecord {
   Text ExpertText;
   Text ProtocolText;
   Text Comment;
+  // The tag of the system the caller came from, for a door server's RLogin caller; else empty.
+  Text CallingSystem;
 
   // Connection.
   Int16 ComPort = 0;
@@ -74,7 +78,8 @@ struct SessionRecord {
   Int16 NodeNumber = 0;
   Int16 LocalMode = 0;
   // The caller's link a drop file names (DOOR32.SYS: "fd:N" or "telnet:N"), taken when
-  // LINTEL_LINK is not set; empty when the drop file names none.
+  // LINTEL_LINK is not set; empty when the drop file names none. A door server's RLogin
+  // connection is "rlogin:N", which stands whatever LINTEL_LINK says.
   Text DropFileLink;
   Int16 IrqNumber = 0;
 

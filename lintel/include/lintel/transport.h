@@ -83,6 +83,11 @@ CallerDescriptor KindOfDescriptor(int fd);
 // puts the caller on the door's standard input and output.
 inline constexpr int kLastStandardDescriptor = 2;
 
+// The link of a door server's RLogin connection on descriptor N ("rlogin:N"), which start-up sets
+// in DropFileLink once it has taken the handshake there: window-size messages are taken out of the
+// caller's bytes. It stands whatever LINTEL_LINK says.
+inline constexpr std::string_view kRloginLinkPrefix = "rlogin:";
+
 // Whether LINTEL_LINK (or the drop file's link) puts the caller on the door's standard input and
 // output.
 bool LinkUsesStdio();

@@ -1,11 +1,12 @@
 // The drop-file format table: recognition order and names, each format's location, reader and
-// writer.
+// writer; a door server's RLogin connection, which only a DropFilePath of "RLOGIN" names.
 // USERINFO.DAT comes with the DOOR.SYS beside it, read before it and written after it.
 #include "door/drop_file_formats.h"
 
 #include <algorithm>
 #include <array>
 
+#include "door/rlogin_session.h"
 #include "lintel/dropfiles.h"
 #include "lintel/errors.h"
 
@@ -51,22 +52,25 @@ void WriteUserInfoPair() {
 }
 
 // In recognition order: the first whose name matches wins.
-constexpr std::array<DropFileFormat, 11> kFormats{{
-    {kPcboardSys, "PCBOARD.SYS", false, kPcboardSysLocation, ReadPcboardSys, WritePcboardSys},
-    {kUsersSys, "USERS.SYS", false, kUsersSysLocation, ReadUsersSys, WriteUsersSys},
-    {kDoorSys, "DOOR.SYS", false, kDoorSysLocation, ReadDoorSys, WriteDoorSys},
-    {kCallInfoBbs, "CALLINFO.BBS", false, kCallInfoLocation, ReadCallInfo, WriteCallInfo},
-    {kChainTxt, "CHAIN.TXT", false, kChainTxtLocation, ReadChainTxt, nullptr},
-    {kDorInfoDef, "DORINFO", true, kDorInfoLocation, ReadDorInfo, WriteDorInfo},
-    {kSfDoorsDat, "SFDOORS.DAT", false, kSfDoorsLocation, ReadSfDoors, WriteSfDoors},
-    {kUserInfoDat, "USERINFO.DAT", false, kUserInfoLocation, ReadUserInfoPair, WriteUserInfoPair},
-    {kGtUserBbs, "GTUSER.BBS", false, kGtUserLocation, ReadGtUser, nullptr},
-    {kTriBbsSys, "TRIBBS.SYS", false, kTriBbsLocation, ReadTriBbs, WriteTriBbs},
-    {kDoor32Sys, "DOOR32.SYS", false, kDoor32SysLocation, ReadDoor32Sys, nullptr},
+using enum DropFileFormat::Match;
+constexpr std::array<DropFileFormat, 12> kFormats{{
+    {kPcboardSys, "PCBOARD.SYS", kEnd, kPcboardSysLocation, ReadPcboardSys, WritePcboardSys},
+    {kUsersSys, "USERS.SYS", kEnd, kUsersSysLocation, ReadUsersSys, WriteUsersSys},
+    {kDoorSys, "DOOR.SYS", kEnd, kDoorSysLocation, ReadDoorSys, WriteDoorSys},
+    {kCallInfoBbs, "CALLINFO.BBS", kEnd, kCallInfoLocation, ReadCallInfo, WriteCallInfo},
+    {kChainTxt, "CHAIN.TXT", kEnd, kChainTxtLocation, ReadChainTxt, nullptr},
+    {kDorInfoDef, "DORINFO", kInLast12, kDorInfoLocation, ReadDorInfo, WriteDorInfo},
+    {kSfDoorsDat, "SFDOORS.DAT", kEnd, kSfDoorsLocation, ReadSfDoors, WriteSfDoors},
+    {kUserInfoDat, "USERINFO.DAT", kEnd, kUserInfoLocation, ReadUserInfoPair, WriteUserInfoPair},
+    {kGtUserBbs, "GTUSER.BBS", kEnd, kGtUserLocation, ReadGtUser, nullptr},
+    {kTriBbsSys, "TRIBBS.SYS", kEnd, kTriBbsLocation, ReadTriBbs, WriteTriBbs},
+    {kDoor32Sys, "DOOR32.SYS", kEnd, kDoor32SysLocation, ReadDoor32Sys, nullptr},
+    {kRlogin, kRloginSource, kWhole, kRloginLocation, ReadRloginSession, nullptr},
 }};
 
 bool NameMatches(const DropFileFormat& format, std::string_view path) {
-  if (!format.nameInLast12) return path.ends_with(format.name);
+  if (format.match == kWhole) return path == format.name;
+  if (format.match == kEnd) return path.ends_with(format.name);
   std::string_view tail = path.substr(path.size() - std::min(path.size(), kDorInfoWindow));
   return tail.find(format.name) != std::string_view::npos;
 }

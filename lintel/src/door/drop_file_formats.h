@@ -1,7 +1,7 @@
-// The eleven drop-file formats in one table, shared by start-up (which recognises the format by the
-// end of DropFilePath and calls its reader, whose failures carry the format's location) and
-// session end (which calls the writer of DropFileType), so recognition and write-back cannot
-// drift apart.
+// The eleven drop-file formats, and the RLogin connection that stands for one, in one table, shared
+// by start-up (which recognises the format by the end of DropFilePath and calls its reader, whose
+// failures carry the format's location) and session end (which calls the writer of DropFileType),
+// so recognition and write-back cannot drift apart.
 #pragma once
 
 #include <string_view>
@@ -12,13 +12,14 @@ namespace lintel {
 
 struct DropFileFormat {
   Int16 type;
-  // The name DropFilePath ends with; for DORINFOx.DEF the text its last 12 characters contain.
+  // The name DropFilePath ends with; for DORINFOx.DEF the text its last 12 characters contain;
+  // for a door server the whole of DropFilePath.
   std::string_view name;
-  bool nameInLast12;
+  enum class Match { kEnd, kInLast12, kWhole } match;
   // Where failures of the reader are reported.
   Int16 location;
   void (*read)();
-  // nullptr for the formats that are only read (CHAIN.TXT, GTUSER.BBS, DOOR32.SYS).
+  // nullptr for the formats that are only read (CHAIN.TXT, GTUSER.BBS, DOOR32.SYS, RLOGIN).
   void (*write)();
 };
 

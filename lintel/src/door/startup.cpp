@@ -12,6 +12,7 @@
 
 #include "door/drop_file_formats.h"
 #include "door/local_notices.h"
+#include "door/rlogin_session.h"
 #include "files/standard_error.h"
 #include "lintel/clock.h"
 #include "lintel/console.h"
@@ -125,7 +126,7 @@ void SetUpLocalSession() {
                              dropFilePath +
                              ", which is none of USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, "
                              "USERINFO.DAT, DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, "
-                             "TRIBBS.SYS or DOOR32.SYS");
+                             "TRIBBS.SYS or DOOR32.SYS, or RLOGIN for a door server");
 }
 
 // The next configuration line, trimmed; false when the file has ended.
@@ -167,6 +168,12 @@ void ReadConfigLines() {
   Session.SysopName = Session.SysopFirstName + " " + Session.SysopLastName;
 }
 
+// A door server's settings file is named on configuration line 5, or is the default one.
+void ReadDoorServerSettingsPath() {
+  Text line;
+  UseDoorServerSettings(NextConfigLine(line) ? line : Text());
+}
+
 // GTUSER.BBS does not name the port and node: configuration lines 5 and 6 do, each at least 1.
 void ReadGtUserPortAndNode() {
   Text line;
@@ -186,6 +193,7 @@ void ReadConfigurationAndDropFile(const Text& path) {
   const DropFileFormat* format = FormatForPath(Session.DropFilePath);
   if (!format) StopWithUnknownDropFile(Session.DropFilePath);
   if (format->type == kGtUserBbs) ReadGtUserPortAndNode();
+  if (format->type == kRlogin) ReadDoorServerSettingsPath();
   // A reader that ends the program leaves no configuration file open behind it.
   try {
     ReadDropFile(*format);

@@ -45,6 +45,25 @@ void TakeBackShortAppend(int fd, off_t written) {
     (void)!ftruncate(fd, end - written);
 }
 
+// Takes the write lock on the whole file that a locked append holds until its descriptor closes
+// (a process's fcntl locks, which NFS's lock manager knows, unlike open file description locks on
+// older servers).
+void LockForAppending(int fd, const std::string& path) {
+  constexpr int kRetryMs = 5;
+  flock wholeFile{};
+  wholeFile.l_type = F_WRLCK;
+  wholeFile.l_whence = SEEK_SET;
+  for (int waited = 0; fcntl(fd, F_SETLK, &wholeFile) != 0; waited += kRetryMs) {
+    if (errno != EACCES && errno != EAGAIN && errno != EINTR)
+      RaiseErrno(errno, "cannot lock for appending", path);
+    if (waited >= kAppendLockWaitMs)
+      RaiseError(kPermissionDenied, 0,
+                 "cannot lock " + path + " for appending: another writer has held it for " +
+                     std::to_string(kAppendLockWaitMs / 1000) + " s");
+    usleep(kRetryMs * 1000);
+  }
+}
+
 bool NameExists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
@@ -280,10 +299,18 @@ Text BlankControlCharacters(std::string_view text) {
   return result;
 }
 
-void AppendToFile(std::string_view dosPath, std::string_view bytes) {
+void AppendToFile(std::string_view dosPath, std::string_view bytes, AppendLock lock) {
   std::string path = ResolvePath(dosPath);
   const bool existed = NameExists(path);
   Descriptor fd(OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT));
+  if (lock == AppendLock::kLocked) {
+    try {
+      LockForAppending(fd.get(), path);
+    } catch (const RuntimeError&) {
+      if (!existed) RemoveIfStillEmpty(fd.get(), path);
+      throw;
+    }
+  }
   ssize_t n;
   do n = write(fd.get(), bytes.data(), bytes.size());
   while (n < 0 && errno == EINTR);
@@ -295,14 +322,14 @@ void AppendToFile(std::string_view dosPath, std::string_view bytes) {
   RaiseErrno(err, "cannot append to", path);
 }
 
-void AppendLines(std::string_view dosPath, const std::vector<Text>& lines) {
+void AppendLines(std::string_view dosPath, const std::vector<Text>& lines, AppendLock lock) {
   std::string bytes;
   for (const Text& line : lines) bytes.append(BlankControlCharacters(line)).append("\r\n");
-  AppendToFile(dosPath, bytes);
+  AppendToFile(dosPath, bytes, lock);
 }
 
-void AppendLine(std::string_view dosPath, std::string_view line) {
-  AppendLines(dosPath, {Text(line)});
+void AppendLine(std::string_view dosPath, std::string_view line, AppendLock lock) {
+  AppendLines(dosPath, {Text(line)}, lock);
 }
 
 void DeleteFileIfExists(std::string_view dosPath) {

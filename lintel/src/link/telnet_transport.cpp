@@ -2,6 +2,7 @@
 // and the negotiation's answers sent as the decoder finds them.
 #include "link/telnet_transport.h"
 
+#include <optional>
 #include <string>
 
 namespace lintel {
@@ -15,10 +16,10 @@ bool TelnetTransport::Send(std::string_view bytes) {
   return Connection().Send(TelnetEncode(bytes));
 }
 
-std::optional<unsigned char> TelnetTransport::Decode(unsigned char byte) {
-  std::optional<unsigned char> data = decoder_.Feed(byte);
+void TelnetTransport::Decode(unsigned char byte, std::string& data) {
+  if (std::optional<unsigned char> decoded = decoder_.Feed(byte))
+    data += static_cast<char>(*decoded);
   if (std::string replies = decoder_.TakeReplies(); !replies.empty()) Connection().Send(replies);
-  return data;
 }
 
 }  // namespace lintel

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <memory>
-#include <optional>
+#include <string>
 
 #include "lintel/transport.h"
 #include "link/telnet_codec.h"
@@ -20,7 +20,7 @@ class TelnetTransport final : public TransportLayer {
 
  private:
   // The negotiation's answers go out as they arise.
-  std::optional<unsigned char> Decode(unsigned char byte) override;
+  void Decode(unsigned char byte, std::string& data) override;
 
   TelnetDecoder decoder_;
 };

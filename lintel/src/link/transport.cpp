@@ -16,6 +16,7 @@
 #include <string>
 #include <utility>
 
+#include "link/rlogin_transport.h"
 #include "lintel/errors.h"
 #include "lintel/numbers.h"
 #include "os/descriptor_io.h"
@@ -40,8 +41,10 @@ std::optional<RuntimeError>& DropFileLinkFailure() {
   return failure;
 }
 
-// LINTEL_LINK when set, else the link the drop file named.
+// LINTEL_LINK when set, else the link the drop file named. A door server's connection, on which
+// start-up took the RLogin handshake, stays the link whatever LINTEL_LINK says.
 std::string LinkSetting() {
+  if (Session.DropFileLink.starts_with(kRloginLinkPrefix)) return Session.DropFileLink;
   const char* setting = std::getenv("LINTEL_LINK");
   return setting && *setting ? setting : Session.DropFileLink;
 }
@@ -53,9 +56,11 @@ constexpr struct {
   Int16 port;
 } kUartAddresses[] = {{0x3F8, 1}, {0x2F8, 2}, {0x3E8, 3}, {0x2E8, 4}};
 
-// The number N of a setting "fd:N" or "telnet:N", when it is one and N is a whole number.
+// The number N of a setting "fd:N", "telnet:N" or "rlogin:N", when it is one and N is a whole
+// number.
 std::optional<std::int64_t> NumberOfDescriptorLink(std::string_view link) {
-  for (std::string_view prefix : {"fd:", "telnet:"}) {
+  for (std::string_view prefix :
+       {std::string_view("fd:"), std::string_view("telnet:"), kRloginLinkPrefix}) {
     if (link.starts_with(prefix)) return WholeNumber(link.substr(prefix.size()));
   }
   return std::nullopt;
@@ -131,6 +136,10 @@ std::unique_ptr<Transport> OpenLink(Int16 comPort) {
   if (auto fd = DescriptorIn(link, "telnet:")) {
     int open = OpenDescriptor(link, *fd);
     return std::make_unique<TelnetTransport>(std::make_unique<FdTransport>(open, open));
+  }
+  if (auto fd = DescriptorIn(link, kRloginLinkPrefix)) {
+    int open = OpenDescriptor(link, *fd);
+    return std::make_unique<RloginTransport>(std::make_unique<FdTransport>(open, open));
   }
   RaiseError(kDeviceUnavailable, 0,
              "LINTEL_LINK=" + link +

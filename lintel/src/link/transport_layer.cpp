@@ -1,5 +1,5 @@
 // The decoding loop the recoding layers share: bytes of the connection fed to the layer's decoder
-// until one data byte is at hand (or a few thousand gave none), kept until it is read.
+// until a data byte is at hand (or a few thousand gave none), kept until they are read.
 #include "link/transport_layer.h"
 
 namespace lintel {
@@ -14,20 +14,24 @@ constexpr int kMostBytesPerLook = 4096;
 }  // namespace
 
 bool TransportLayer::ByteWaiting() {
-  for (int looked = 0; !next_ && looked < kMostBytesPerLook && connection_->ByteWaiting(); ++looked)
-    next_ = Decode(static_cast<unsigned char>(connection_->ReadByte()));
-  return next_.has_value();
+  if (decodedAt_ == decoded_.size()) {
+    decoded_.clear();
+    decodedAt_ = 0;
+  }
+  for (int looked = 0; decoded_.empty() && looked < kMostBytesPerLook && connection_->ByteWaiting();
+       ++looked)
+    Decode(static_cast<unsigned char>(connection_->ReadByte()), decoded_);
+  return decodedAt_ < decoded_.size();
 }
 
 int TransportLayer::ReadByte() {
   if (!ByteWaiting()) return -1;
-  int byte = *next_;
-  next_.reset();
-  return byte;
+  return static_cast<unsigned char>(decoded_[decodedAt_++]);
 }
 
 void TransportLayer::Flush() {
-  next_.reset();
+  decoded_.clear();
+  decodedAt_ = 0;
   connection_->Flush();
 }
 

@@ -1,10 +1,10 @@
-// A transport that recodes the bytes of another one (the telnet protocol, UTF-8): received bytes
-// are decoded one at a time until a data byte is at hand, while the line itself (carrier, DTR,
-// draining, polling, resets) stays the connection's.
+// A transport that recodes the bytes of another one (the telnet protocol, UTF-8, RLogin's control
+// messages): received bytes are decoded one at a time until a data byte is at hand, while the line
+// itself (carrier, DTR, draining, polling, resets) stays the connection's.
 #pragma once
 
 #include <memory>
-#include <optional>
+#include <string>
 
 #include "lintel/transport.h"
 
@@ -16,7 +16,7 @@ class TransportLayer : public Transport {
       : connection_(std::move(connection)) {}
   int ReadByte() final;
   bool ByteWaiting() final;
-  // Drops the decoded byte not read yet and what the connection holds.
+  // Drops the decoded bytes not read yet and what the connection holds.
   void Flush() override;
   bool CarrierPresent() override { return connection_->CarrierPresent(); }
   void SetDtr(bool on) override { connection_->SetDtr(on); }
@@ -26,12 +26,13 @@ class TransportLayer : public Transport {
 
  protected:
   Transport& Connection() { return *connection_; }
-  // One received byte; the data byte it completes, if any.
-  virtual std::optional<unsigned char> Decode(unsigned char byte) = 0;
+  // Takes one received byte and appends the data bytes it completes, if any, to `data`.
+  virtual void Decode(unsigned char byte, std::string& data) = 0;
 
  private:
   std::unique_ptr<Transport> connection_;
-  std::optional<unsigned char> next_;  // a decoded byte not read yet
+  std::string decoded_;  // decoded bytes not read yet, from decodedAt_ on
+  std::size_t decodedAt_ = 0;
 };
 
 }  // namespace lintel

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "lintel/transport.h"
 #include "link/transport_layer.h"
@@ -19,7 +20,10 @@ class Utf8Transport final : public TransportLayer {
   void Flush() override;
 
  private:
-  std::optional<unsigned char> Decode(unsigned char byte) override { return decoder_.Feed(byte); }
+  void Decode(unsigned char byte, std::string& data) override {
+    if (std::optional<unsigned char> decoded = decoder_.Feed(byte))
+      data += static_cast<char>(*decoded);
+  }
 
   Utf8Decoder decoder_;
 };

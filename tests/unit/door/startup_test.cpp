@@ -151,6 +151,8 @@ TEST(StartUpRecognition, TableFindsEachFormatByTheEndOfThePath) {
       {"GTUSER.BBS", kGtUserBbs},
       {"TRIBBS.SYS", kTriBbsSys},
       {"/BBS/TEMP1/DOOR32.SYS", kDoor32Sys},
+      // a door server: the whole line, nothing else
+      {"RLOGIN", kRlogin},
   };
   for (const Case& c : cases) {
     const DropFileFormat* format = FormatForPath(c.path);
@@ -158,20 +160,21 @@ TEST(StartUpRecognition, TableFindsEachFormatByTheEndOfThePath) {
     EXPECT_EQ(format->type, c.type) << c.path;
     EXPECT_EQ(FormatOfType(c.type), format) << c.path;
   }
-  for (const char* path : {"", "DOOR.SYS.BAK", "DORINFO1.DEF\\LONGER.TXT", "door.sys"})
+  for (const char* path : {"", "DOOR.SYS.BAK", "DORINFO1.DEF\\LONGER.TXT", "door.sys",
+                           "C:\\BBS\\RLOGIN", "RLOGIN ", "rlogin"})
     EXPECT_EQ(FormatForPath(path), nullptr) << path;
 }
 
-TEST(StartUpRecognition, OnlyChainTxtGtUserAndDoor32SysAreNotWrittenBack) {
-  for (Int16 type = kPcboardSys; type <= kDoor32Sys; ++type) {
+TEST(StartUpRecognition, OnlyChainTxtGtUserDoor32SysAndRloginAreNotWrittenBack) {
+  for (Int16 type = kPcboardSys; type <= kRlogin; ++type) {
     const DropFileFormat* format = FormatOfType(type);
     ASSERT_NE(format, nullptr) << type;
     EXPECT_EQ(format->write == nullptr,
-              type == kChainTxt || type == kGtUserBbs || type == kDoor32Sys)
+              type == kChainTxt || type == kGtUserBbs || type == kDoor32Sys || type == kRlogin)
         << type;
   }
   EXPECT_EQ(FormatOfType(kNoDropFile), nullptr);
-  EXPECT_EQ(FormatOfType(12), nullptr);
+  EXPECT_EQ(FormatOfType(13), nullptr);
 }
 
 // Start-up calls the reader of the recognised format, which sets DropFileType first (here the
@@ -372,7 +375,8 @@ TEST_F(StartUpTest, UnknownDropFileNameStopsWithTheConfigurationError) {
   EXPECT_EQ(standardError.Text(),
             "Lintel: Configuration error! DOOR.CFG line 1 names C:\\BBS\\EXITINFO.BBS, which is "
             "none of USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT, DORINFOx.DEF, "
-            "SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, TRIBBS.SYS or DOOR32.SYS\n");
+            "SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, TRIBBS.SYS or DOOR32.SYS, or RLOGIN for a door "
+            "server\n");
   EXPECT_EQ(Row(1), "");
   EXPECT_EQ(Row(2), "Configuration error!  You must specify the path to one of the following:");
   EXPECT_EQ(Row(3), "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,");
