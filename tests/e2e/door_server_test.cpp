@@ -1,0 +1,471 @@
+// Doors hosted for other BBSes, end to end: a connection manager from the system (systemd's
+// socket activation with a door per connection, or an inetd) listens on a loopback port and
+// starts the built door for each connection; callers come in over RLogin, as a calling BBS sends
+// them. The real rlogin client on a pseudo-terminal reaches Shunner and the one-liner door with
+// the name from its handshake; two callers at once get different nodes; a hang-up ends the door
+// and frees its node; a wrong secret, an unknown tag, a malformed handshake and a silent
+// connection are refused and logged. The test's own client sends the handshakes no real client
+// sends.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fakes.h"
+#include "pty_client.h"
+
+namespace lintel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+using Clock = std::chrono::steady_clock;
+
+const std::string kEnterPrompt = "Press <ENTER> to Continue";
+const std::string kAddPrompt = "Add a one-liner to the wall (Y/N)?";  // trailing blanks trimmed
+const std::string kTextPrompt = "Your one-liner:";
+
+// The local user's name: the rlogin client sends it as the client user, where door networks
+// carry the calling system's secret, so the tests make it the secret of the system "TAG".
+std::string LocalUser() {
+  const passwd* entry = getpwuid(getuid());
+  return entry != nullptr ? entry->pw_name : "";
+}
+
+// The door server's settings, in `dir`: the log there, the system "TAG" with `secretOfTag` and
+// `forTag` (further settings of its own), and "OTHER" with a secret no client here sends. The
+// file holds secrets: only its owner may read it.
+void WriteSettings(const ScratchDir& dir, const std::string& secretOfTag,
+                   const std::string& forTag = "", const std::string& server = "") {
+  dir.Write("doorserver.cfg", server + "log " + (dir.path() / "doorserver.log").string() +
+                                  "\nsystem TAG\nsecret " + secretOfTag +
+                                  "\nminutes 30\nlevel 20\n" + forTag +
+                                  "system OTHER\nsecret not-sent-by-anyone\n");
+  chmod((dir.path() / "doorserver.cfg").c_str(), 0600);
+}
+
+// A loopback port that was free a moment ago.
+int FreePort() {
+  int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (probe < 0 || bind(probe, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+      getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    ADD_FAILURE() << "no loopback port";
+    return 0;
+  }
+  close(probe);
+  return ntohs(address.sin_port);
+}
+
+// Whether some socket listens on the loopback port, from the kernel's table (a test connection
+// would start a door).
+bool Listening(int port) {
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);
+  char wanted[16];
+  std::snprintf(wanted, sizeof wanted, ":%04X", port);
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state;
+    fields >> slot >> local >> remote >> state;
+    if (state == "0A" && local.ends_with(wanted)) return true;
+  }
+  return false;
+}
+
+enum class Manager { kSocketActivation, kInetd };
+
+std::string NameOf(Manager manager) {
+  return manager == Manager::kSocketActivation ? "SocketActivation" : "Inetd";
+}
+
+// The connection manager on a loopback port, in a process group of its own with the doors it
+// starts; at the end every process of the group is killed and the manager reaped. What it writes
+// (socket activation reports each door's exit status) goes to manager.out in the directory.
+class ConnectionManager {
+ public:
+  // Starts `door` (program and arguments) for each connection in `dir`, with `environment`
+  // ("NAME=value" each) as the door's environment.
+  ConnectionManager(Manager manager, const ScratchDir& dir, const std::vector<std::string>& door,
+                    const std::vector<std::string>& environment)
+      : manager_(manager), dir_(dir) {
+    for (int attempt = 0; attempt < 5 && port_ == 0; ++attempt) {
+      const int port = FreePort();
+      Start(port, door, environment);
+      const auto deadline = Clock::now() + 10s;
+      while (!Listening(port) && !child_.Exited() && Clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+      if (Listening(port))
+        port_ = port;
+      else
+        Stop();  // the port was taken meanwhile, or the manager failed: try another
+    }
+    if (port_ == 0) ADD_FAILURE() << "the connection manager did not listen\n" << Output();
+  }
+  ~ConnectionManager() { Stop(); }
+  int port() const { return port_; }
+  std::string Output() const { return dir_.Read("manager.out"); }
+  // The exit statuses of the doors so far, as socket activation reports them.
+  std::vector<int> DoorExits() const {
+    std::vector<int> codes;
+    static const std::regex died("died with code ([0-9]+)");
+    const std::string out = Output();
+    for (std::sregex_iterator it(out.begin(), out.end(), died), end; it != end; ++it)
+      codes.push_back(std::stoi((*it)[1]));
+    return codes;
+  }
+
+ private:
+  void Start(int port, const std::vector<std::string>& door,
+             const std::vector<std::string>& environment) {
+    std::vector<std::string> args;
+    if (manager_ == Manager::kSocketActivation) {
+      args = {"systemd-socket-activate", "--accept", "-l", "127.0.0.1:" + std::to_string(port)};
+      for (const std::string& setting : environment) args.insert(args.end(), {"-E", setting});
+      args.insert(args.end(), door.begin(), door.end());
+    } else {
+      // The inetd's own configuration, not the system's; the door's environment through env,
+      // since the inetd clears its own.
+      std::string line = "127.0.0.1:" + std::to_string(port) + " stream tcp nowait " + LocalUser() +
+                         " /usr/bin/env env";
+      for (const std::string& setting : environment) line += " " + setting;
+      for (const std::string& arg : door) line += " " + arg;
+      dir_.Write("inetd.conf", line + "\n");
+      args = {"inetd", "-d", (dir_.path() / "inetd.conf").string()};
+    }
+    child_.pid = fork();
+    if (child_.pid == 0) {
+      setpgid(0, 0);
+      // The door's directory, as systemd's WorkingDirectory= gives it.
+      if (chdir(dir_.path().c_str()) != 0) _exit(126);
+      int in = open("/dev/null", O_RDONLY);
+      int out = open((dir_.path() / "manager.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(in, STDIN_FILENO);
+      dup2(out, STDOUT_FILENO);
+      dup2(out, STDERR_FILENO);
+      std::vector<char*> argv;
+      for (std::string& arg : args) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      execvp(argv[0], argv.data());
+      _exit(127);
+    }
+    setpgid(child_.pid, child_.pid);
+  }
+  void Stop() {
+    if (child_.pid <= 0) return;
+    kill(-child_.pid, SIGKILL);
+    waitpid(child_.pid, nullptr, 0);
+    child_.pid = -1;
+  }
+
+  Manager manager_;
+  const ScratchDir& dir_;
+  Child child_;
+  int port_ = 0;
+};
+
+// The test's own RLogin client on a plain socket: it sends what it is told, or nothing, and reads
+// what the door server answers until the connection closes.
+class RawClient {
+ public:
+  explicit RawClient(int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (fd_ < 0 || connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+      ADD_FAILURE() << "cannot connect to port " << port;
+  }
+  ~RawClient() { close(fd_); }
+  void Send(std::string_view bytes) {
+    ASSERT_EQ(send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(bytes.size()));
+  }
+  void CloseSending() { shutdown(fd_, SHUT_WR); }
+  // Everything received until the server closes the connection; false when it was still open
+  // after `within`.
+  bool ReadToClose(std::chrono::milliseconds within) {
+    const auto deadline = Clock::now() + within;
+    while (Clock::now() < deadline) {
+      pollfd waiting{fd_, POLLIN, 0};
+      if (poll(&waiting, 1, 50) != 1) continue;
+      char buffer[4096];
+      ssize_t got = read(fd_, buffer, sizeof buffer);
+      if (got <= 0) return true;
+      received_.append(buffer, static_cast<std::size_t>(got));
+    }
+    return false;
+  }
+  const std::string& received() const { return received_; }
+
+ private:
+  int fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  std::string received_;
+};
+
+// A caller of a BBS that sends it on over RLogin: the real client, with the calling system's
+// tag in front of the name.
+class RloginCaller : public PtyClient {
+ public:
+  RloginCaller(int port, const std::string& name)
+      : PtyClient({"rlogin", "-l", name, "-p", std::to_string(port), "127.0.0.1"}, "ansi", false) {}
+};
+
+// One door server: the door's directory with its configuration naming RLOGIN, the settings, a
+// private run directory for the node pool and the node monitor's sockets, and the manager.
+class DoorServerTest : public ::testing::Test {
+ protected:
+  virtual Manager Kind() const = 0;
+
+  void SetUp() override {
+    for (const char* program : {"rlogin", "systemd-socket-activate", "inetd"})
+      ASSERT_TRUE(OnPath(program)) << "no " << program << ": scripts/install-deps.sh installs it";
+    // Line 5 names the door server's settings.
+    dir.Write("door.cfg", "RLOGIN\r\nTest BBS\r\nSam\r\nSysop\r\n" +
+                              (dir.path() / "doorserver.cfg").string() + "\r\n");
+    WriteSettings(dir, LocalUser());
+    fs::create_directory(RunDir());
+    chmod(RunDir().c_str(), 0700);
+  }
+
+  fs::path RunDir() const { return dir.path() / "run"; }
+
+  // Starts the manager for `program` with the door's configuration.
+  void Serve(const std::string& program) {
+    manager.emplace(
+        Kind(), dir, std::vector<std::string>{program, (dir.path() / "door.cfg").string()},
+        std::vector<std::string>{"LINTEL_RUNDIR=" + RunDir().string(), "LINTEL_CONSOLE=none",
+                                 "LINTEL_DOORSERVER=" + (dir.path() / "doorserver.cfg").string()});
+    ASSERT_NE(manager->port(), 0);
+  }
+
+  // The nodes whose doors run now, from the node monitor's sockets in the run directory.
+  std::set<int> RunningNodes() const {
+    std::set<int> nodes;
+    static const std::regex socketName("node([0-9]+)\\.sock");
+    for (const fs::directory_entry& entry : fs::directory_iterator(RunDir())) {
+      std::smatch match;
+      const std::string name = entry.path().filename().string();
+      if (std::regex_match(name, match, socketName)) nodes.insert(std::stoi(match[1]));
+    }
+    return nodes;
+  }
+  // Waits until `holds` is true of the running nodes; whether it was within the time.
+  bool NodesWithin(const std::function<bool(const std::set<int>&)>& holds,
+                   std::chrono::milliseconds within) const {
+    const auto deadline = Clock::now() + within;
+    while (!holds(RunningNodes())) {
+      if (Clock::now() > deadline) return false;
+      std::this_thread::sleep_for(10ms);
+    }
+    return true;
+  }
+
+  std::string ServerLog() const {
+    return fs::exists(dir.path() / "doorserver.log") ? dir.Read("doorserver.log") : "";
+  }
+
+  ScratchDir dir;
+  std::optional<ConnectionManager> manager;
+};
+
+class DoorServer : public DoorServerTest, public ::testing::WithParamInterface<Manager> {
+ protected:
+  Manager Kind() const override { return GetParam(); }
+};
+
+// Shunner behind the real client: the name from the handshake, its tag split off, is the name
+// the door looks up and logs; a listed caller sees the file and answers the prompt.
+TEST_P(DoorServer, TheRloginClientReachesShunnerWithTheHandshakesName) {
+  dir.Write("sysop.cfg", "C,WARN.TXT\r\n");
+  dir.Write("shunner.lst", "Name\r\n");
+  dir.Write("WARN.TXT", "Go away, Name.\r\n");
+  Serve(SHUNNER_PATH);
+  RloginCaller caller(manager->port(), "[TAG]Name");
+  ASSERT_TRUE(caller.ReadUntilShown(kEnterPrompt, 20s)) << caller.screen().Text() << "\n"
+                                                        << ServerLog() << manager->Output();
+  EXPECT_NE(caller.screen().Text().find("Go away, Name."), std::string::npos);
+  caller.Type("\r");
+  EXPECT_TRUE(NodesWithin([](const std::set<int>& nodes) { return nodes.empty(); }, 10s));
+  EXPECT_NE(dir.Read("shunner.log").find("Name"), std::string::npos) << dir.Read("shunner.log");
+  EXPECT_EQ(dir.Read("shunner.log").find("[TAG]"), std::string::npos);
+}
+
+// The one-liner door behind the real client: the line the caller adds is signed with the name
+// from the handshake.
+TEST_P(DoorServer, TheOnelinerSignsTheLineWithTheHandshakesName) {
+#ifndef ONELINER_PATH
+  GTEST_SKIP() << "the example door is not built here";
+#else
+  Serve(ONELINER_PATH);
+  RloginCaller caller(manager->port(), "[TAG]Name");
+  ASSERT_TRUE(caller.ReadUntilShown(kAddPrompt, 20s)) << caller.screen().Text() << "\n"
+                                                      << ServerLog() << manager->Output();
+  caller.Type("y");
+  ASSERT_TRUE(caller.ReadUntilShown(kTextPrompt, 10s)) << caller.screen().Text();
+  caller.Type("Hello over RLogin\r");
+  ASSERT_TRUE(NodesWithin([](const std::set<int>& nodes) { return nodes.empty(); }, 10s));
+  const std::string wall = dir.Read("ONELINER.DAT");
+  EXPECT_NE(wall.find("\tName\tHello over RLogin\r\n"), std::string::npos) << wall;
+#endif
+}
+
+// Two callers at once run on two nodes; the first one's hang-up ends its door within 2 s and
+// frees its node, which the next caller gets, while the second caller's door goes on.
+TEST_P(DoorServer, TwoCallersGetTwoNodesAndAHangUpFreesItsNodeWithinTwoSeconds) {
+  dir.Write("sysop.cfg", "C,WARN.TXT\r\n");
+  dir.Write("shunner.lst", "First\r\nSecond\r\nThird\r\n");
+  dir.Write("WARN.TXT", "Go away.\r\n");
+  Serve(SHUNNER_PATH);
+  RloginCaller first(manager->port(), "[TAG]First");
+  ASSERT_TRUE(first.ReadUntilShown(kEnterPrompt, 20s)) << first.screen().Text() << ServerLog();
+  const std::set<int> firstNodes = RunningNodes();
+  ASSERT_EQ(firstNodes.size(), 1u);
+  const int firstNode = *firstNodes.begin();
+  RloginCaller second(manager->port(), "[TAG]Second");
+  ASSERT_TRUE(second.ReadUntilShown(kEnterPrompt, 20s)) << second.screen().Text() << ServerLog();
+  const std::set<int> both = RunningNodes();
+  ASSERT_EQ(both.size(), 2u) << "two callers at once share a node";
+  const int secondNode = *both.rbegin() == firstNode ? *both.begin() : *both.rbegin();
+
+  const auto hungUp = Clock::now();
+  first.HangUp();
+  EXPECT_TRUE(
+      NodesWithin([&](const std::set<int>& nodes) { return !nodes.contains(firstNode); }, 2s))
+      << "the door of the caller who hung up still runs after 2 s";
+  const double took = std::chrono::duration<double>(Clock::now() - hungUp).count();
+  EXPECT_LT(took, 2.0);
+  EXPECT_TRUE(RunningNodes().contains(secondNode)) << "the other caller's door ended too";
+
+  RloginCaller third(manager->port(), "[TAG]Third");
+  ASSERT_TRUE(third.ReadUntilShown(kEnterPrompt, 20s)) << third.screen().Text() << ServerLog();
+  EXPECT_EQ(RunningNodes(), (std::set<int>{firstNode, secondNode}))
+      << "the freed node was not reused";
+}
+
+// How a refused connection comes, and what the client and the server's log are told.
+struct Refusal {
+  const char* name;
+  std::string secretOfTag;  // the secret the settings give the system "TAG"
+  std::string forTag;       // further settings of "TAG"
+  std::string rloginUser;   // the real client's -l argument; empty: the test's own client
+  std::string handshake;    // what the test's own client sends (nothing: a silent connection)
+  std::string told;         // the text the test's own client gets
+  std::string reason;       // the reason as the log line gives it
+  std::string claimedTag;   // the system the log line names ("-": none claimed)
+  int exitCode;             // the door's exit status
+  bool thenCloses = false;  // the test's own client closes its side after the handshake
+};
+void PrintTo(const Refusal& r, std::ostream* out) {
+  *out << r.name;
+}
+
+class DoorServerRefuses : public DoorServerTest,
+                          public ::testing::WithParamInterface<std::tuple<Manager, Refusal>> {
+ protected:
+  Manager Kind() const override { return std::get<0>(GetParam()); }
+};
+
+// A connection that may not start a session gets a short text after the protocol's refusal byte
+// and is closed, within the handshake's time limit and before any session starts (no node
+// taken, nothing of the door run); the server's log has one whole line naming the address, the
+// claimed system and the reason, never a secret; the door exits with the refusal's own status.
+TEST_P(DoorServerRefuses, BeforeAnySessionWithALogLine) {
+  const Refusal& r = std::get<1>(GetParam());
+  WriteSettings(dir, r.secretOfTag, r.forTag);
+  Serve(SHUNNER_PATH);
+  const auto connected = Clock::now();
+  if (!r.rloginUser.empty()) {
+    // This client shows no refusal's text, only that the answer was not the acceptance.
+    RloginCaller caller(manager->port(), r.rloginUser);
+    EXPECT_TRUE(caller.ReadUntilShown("Didn't receive NULL byte from server", 10s))
+        << caller.screen().Text();
+  } else {
+    RawClient client(manager->port());
+    if (!r.handshake.empty()) client.Send(r.handshake);
+    if (r.thenCloses) client.CloseSending();
+    ASSERT_TRUE(client.ReadToClose(10s)) << "the connection was left open";
+    EXPECT_EQ(client.received(), "\x01" + r.told + "\r\n");
+  }
+  EXPECT_LT(Clock::now() - connected, 8s);
+  ASSERT_TRUE(NodesWithin([&](const std::set<int>&) { return !ServerLog().empty(); }, 5s));
+  EXPECT_TRUE(RunningNodes().empty());
+  EXPECT_FALSE(fs::exists(dir.path() / "shunner.log")) << "a session started";
+
+  const std::string log = ServerLog();
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  EXPECT_NE(log.find("RLogin from 127.0.0.1, system " + r.claimedTag + ": refused, " + r.reason),
+            std::string::npos)
+      << log;
+  EXPECT_TRUE(log.ends_with("\r\n") || log.ends_with("\n")) << log;
+  for (const std::string& secret :
+       {r.secretOfTag, std::string("not-sent-by-anyone"), std::string("Wr0ngSecret"), LocalUser()})
+    EXPECT_EQ(log.find(secret), std::string::npos) << "the log shows a secret: " << log;
+  if (Kind() == Manager::kSocketActivation) {
+    ASSERT_TRUE(
+        NodesWithin([&](const std::set<int>&) { return !manager->DoorExits().empty(); }, 5s))
+        << manager->Output();
+    EXPECT_EQ(manager->DoorExits(), std::vector<int>{r.exitCode}) << manager->Output();
+  }
+}
+
+const std::string kUser = LocalUser();
+const std::string kDenied = "Access denied.";
+const std::string kBadHandshake = "Bad RLogin handshake.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, DoorServerRefuses,
+    ::testing::Combine(
+        ::testing::Values(Manager::kSocketActivation, Manager::kInetd),
+        ::testing::Values(
+            Refusal{"WrongSecret", "the-right-secret", "", "[TAG]Name", "", kDenied, "wrong secret",
+                    "TAG", 13},
+            Refusal{"UnknownTag", kUser, "", "[NOPE]Name", "", kDenied, "unknown system", "NOPE",
+                    12},
+            Refusal{"NoTag", kUser, "", "Name", "", kDenied, "no system tag in front of the name",
+                    "-", 12},
+            Refusal{"AddressNotAllowed", kUser, "from 192.0.2.7\n", "[TAG]Name", "", kDenied,
+                    "address not allowed for the system", "TAG", 14},
+            Refusal{"WrongSecretOfTheTestsClient", kUser, "", "",
+                    "\0Wr0ngSecret\0[TAG]Name\0ansi/38400\0"s, kDenied, "wrong secret", "TAG", 13},
+            Refusal{"NoLeadingNul", kUser, "", "", kUser + "\0[TAG]Name\0ansi/38400\0"s,
+                    kBadHandshake, "malformed handshake", "-", 10},
+            Refusal{"ClosedHalfway", kUser, "", "", "\0"s + kUser + "\0[TAG]Na"s, kBadHandshake,
+                    "connection closed during the handshake", "-", 10, true},
+            // A server user of 65 characters, one more than a handshake may hold.
+            Refusal{"TooLong", kUser, "", "", "\0"s + kUser + "\0[TAG]"s + std::string(60, 'n'),
+                    kBadHandshake, "malformed handshake", "-", 10},
+            Refusal{"Silent", kUser, "", "", "", kBadHandshake, "handshake not complete in time",
+                    "-", 11})),
+    [](const auto& param) {
+      return NameOf(std::get<0>(param.param)) + std::get<1>(param.param).name;
+    });
+
+INSTANTIATE_TEST_SUITE_P(Managers, DoorServer,
+                         ::testing::Values(Manager::kSocketActivation, Manager::kInetd),
+                         [](const auto& param) { return NameOf(param.param); });
+
+}  // namespace
+}  // namespace lintel::testing
