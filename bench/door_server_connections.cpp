@@ -72,14 +72,16 @@ bool Listening(int port) {
   return false;
 }
 
-// systemd-socket-activate with a program per connection, in a process group of its own with the
+// systemd-socket-activate with a program per connection on its standard input and output, in a
+// process group of its own with the
 // programs it starts, all killed at the end.
 class SocketActivation {
  public:
   SocketActivation(const bench::fs::path& dir, const std::vector<std::string>& program,
                    const std::vector<std::string>& environment) {
     port_ = FreePort();
-    std::vector<std::string> args{"systemd-socket-activate", "--accept", "-l",
+    // --inetd: the connection on standard input and output, where cat reads and writes it.
+    std::vector<std::string> args{"systemd-socket-activate", "--accept", "--inetd", "-l",
                                   "127.0.0.1:" + std::to_string(port_)};
     for (const std::string& setting : environment) args.insert(args.end(), {"-E", setting});
     args.insert(args.end(), program.begin(), program.end());
@@ -185,7 +187,7 @@ void RunBurst(Burst& burst, int port, int count, Done done) {
       if (got <= 0 || refused || done(i, received[i])) {
         finished[i] = true;
         --open;
-        if (got <= 0 || refused) ++burst.refused;
+        if (got <= 0 || refused) ++burst.refused;  // closed or refused before it was done
       }
     }
   }
@@ -246,7 +248,8 @@ void MeasureBursts(const std::string& door, int count, int runs) {
                                {"LINTEL_RUNDIR=" + (dir / "run").string(), "LINTEL_CONSOLE=none"});
       Burst burst;
       RunBurst(burst, manager.port(), count, [](std::size_t, const std::string& received) {
-        return received.starts_with('\0') && received.ends_with(bench::kPressEnterEnd);
+        return received.starts_with('\0') &&
+               received.find(bench::kPressEnterEnd) != std::string::npos;
       });
       Measure(manager, doors);
       doorSeconds.push_back(burst.seconds);
@@ -261,12 +264,22 @@ void MeasureBursts(const std::string& door, int count, int runs) {
       });
       Measure(manager, cats);
       catSeconds.push_back(burst.seconds);
+      refused += burst.refused;
     }
     ratios.push_back(doorSeconds.back() / catSeconds.back());
   }
 
-  std::printf("%d RLogin connections at once against systemd-socket-activate --accept, %d runs:\n",
-              count, runs);
+  const std::size_t all = static_cast<std::size_t>(count * runs);
+  if (refused != 0 || refusalsLogged != 0 || doors.cpu.size() != all || cats.cpu.size() != all)
+    throw std::runtime_error(std::to_string(refused) + " connections refused (" +
+                             std::to_string(refusalsLogged) + " logged), " +
+                             std::to_string(doors.cpu.size()) + " doors and " +
+                             std::to_string(cats.cpu.size()) + " cats running of " +
+                             std::to_string(all) + ", below the limits");
+  std::printf(
+      "%d RLogin connections at once against systemd-socket-activate --accept --inetd,"
+      " %d runs:\n",
+      count, runs);
   bench::PrintSpread("to the last prompt", doorSeconds, 1e3, "ms");
   bench::PrintSpread("cat: to the last echo", catSeconds, 1e3, "ms");
   bench::PrintSpread("ratio door / cat", ratios, 1, "");
@@ -276,11 +289,8 @@ void MeasureBursts(const std::string& door, int count, int runs) {
   bench::PrintSpread("each cat's VmRSS", cats.totalKb, 1, "KB");
   bench::PrintSpread("each door's RssAnon", doors.privateKb, 1, "KB");
   bench::PrintSpread("each cat's RssAnon", cats.privateKb, 1, "KB");
-  std::printf("  doors measured: %zu of %d; refused below the limit of %d: %d (logged: %d)\n",
-              doors.cpu.size(), count * runs, kTotalLimit, refused, refusalsLogged);
-  if (refused != 0 || refusalsLogged != 0 ||
-      doors.cpu.size() != static_cast<std::size_t>(count * runs))
-    throw std::runtime_error("connections were refused or doors missing below the limits");
+  std::printf("  doors and cats running: %zu of %zu each; refused below the limit of %d: none\n",
+              doors.cpu.size(), all, kTotalLimit);
 }
 
 }  // namespace
