@@ -30,6 +30,7 @@
 
 #include "fakes.h"
 #include "pty_client.h"
+#include "scoped_env.h"
 
 namespace lintel::testing {
 namespace {
@@ -363,6 +364,49 @@ TEST_P(DoorServer, TwoCallersGetTwoNodesAndAHangUpFreesItsNodeWithinTwoSeconds) 
   ASSERT_TRUE(third.ReadUntilShown(kEnterPrompt, 20s)) << third.screen().Text() << ServerLog();
   EXPECT_EQ(RunningNodes(), (std::set<int>{firstNode, secondNode}))
       << "the freed node was not reused";
+}
+
+// The sysop's guide's calling script, for a BBS without an RLogin client of its own, on the
+// caller's terminal: it sends the secret from its file and "[TAG]" in front of the caller's name,
+// and relays the session (here the one-liner's); the hang-up signal a BBS sends it ends the door
+// within 2 s; a refusal's text reaches the caller.
+TEST_P(DoorServer, TheGuidesCallingScriptSendsTheCallerOn) {
+#ifndef ONELINER_PATH
+  GTEST_SKIP() << "the example door is not built here";
+#else
+  ASSERT_TRUE(OnPath("bash"));
+  Serve(ONELINER_PATH);
+  dir.Write("rlogin-secret", LocalUser() + "\n");
+  ScopedEnv secretFile("RLOGIN_SECRET_FILE", (dir.path() / "rlogin-secret").c_str());
+  const std::string script = std::string(DOOR_SERVER_DOCS) + "/rlogin-call.sh";
+  {
+    PtyClient caller(
+        {"bash", script, "127.0.0.1", std::to_string(manager->port()), "TAG", "Joe Caller"}, "ansi",
+        false);
+    ASSERT_TRUE(caller.ReadUntilShown(kAddPrompt, 20s)) << caller.screen().Text() << ServerLog();
+    caller.Type("y");
+    ASSERT_TRUE(caller.ReadUntilShown(kTextPrompt, 10s)) << caller.screen().Text();
+    caller.Type("Sent on by a script\r");
+    ASSERT_TRUE(NodesWithin([](const std::set<int>& nodes) { return nodes.empty(); }, 10s));
+    EXPECT_NE(dir.Read("ONELINER.DAT").find("\tJoe Caller\tSent on by a script\r\n"),
+              std::string::npos)
+        << dir.Read("ONELINER.DAT");
+  }
+  {
+    PtyClient caller(
+        {"bash", script, "127.0.0.1", std::to_string(manager->port()), "TAG", "Joe Caller"}, "ansi",
+        false);
+    ASSERT_TRUE(caller.ReadUntilShown(kAddPrompt, 20s)) << caller.screen().Text() << ServerLog();
+    caller.HangUp(SIGHUP);
+    EXPECT_TRUE(NodesWithin([](const std::set<int>& nodes) { return nodes.empty(); }, 2s))
+        << "the door still runs 2 s after the script's hang-up";
+  }
+  dir.Write("rlogin-secret", "not-the-secret\n");
+  PtyClient refused(
+      {"bash", script, "127.0.0.1", std::to_string(manager->port()), "TAG", "Joe Caller"}, "ansi",
+      false);
+  EXPECT_TRUE(refused.ReadUntilShown("Access denied.", 10s)) << refused.screen().Text();
+#endif
 }
 
 // How a refused connection comes, and what the client and the server's log are told.

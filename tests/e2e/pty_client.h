@@ -88,9 +88,9 @@ class PtyClient {
   bool ReadUntilShown(const std::string& text, std::chrono::milliseconds within) {
     return ReadUntil([&] { return screen_.Text().find(text) != std::string::npos; }, within);
   }
-  // Hangs up: the client is killed, as a caller's line drops.
-  void HangUp() {
-    if (child_.pid > 0) kill(child_.pid, SIGKILL);
+  // Hangs up: the client is killed (by default at once, as a caller's line drops).
+  void HangUp(int signal = SIGKILL) {
+    if (child_.pid > 0) kill(child_.pid, signal);
   }
   const CallerScreen& screen() const { return screen_; }
 
