@@ -507,6 +507,70 @@ INSTANTIATE_TEST_SUITE_P(
       return NameOf(std::get<0>(param.param)) + std::get<1>(param.param).name;
     });
 
+// A limit of the door server, and how the log names it.
+struct Limit {
+  const char* name;
+  std::string server;  // settings before the first system
+  std::string forTag;  // settings of "TAG"
+  std::string reason;
+  int exitCode;
+};
+void PrintTo(const Limit& l, std::ostream* out) {
+  *out << l.name;
+}
+
+class DoorServerLimits : public DoorServerTest,
+                         public ::testing::WithParamInterface<std::tuple<Manager, Limit>> {
+ protected:
+  Manager Kind() const override { return std::get<0>(GetParam()); }
+};
+
+// With the machine's or the calling system's callers at their limit, the next caller is told
+// politely and logged, with the limit's own exit code, while the caller who is on stays on; once
+// that caller has gone, the next one gets in.
+TEST_P(DoorServerLimits, TheCallerPastTheLimitIsToldPolitely) {
+  const Limit& limit = std::get<1>(GetParam());
+  WriteSettings(dir, LocalUser(), limit.forTag, limit.server);
+  dir.Write("sysop.cfg", "C,WARN.TXT\r\n");
+  dir.Write("shunner.lst", "First\r\nSecond\r\n");
+  dir.Write("WARN.TXT", "Go away.\r\n");
+  Serve(SHUNNER_PATH);
+  {
+    RloginCaller first(manager->port(), "[TAG]First");
+    ASSERT_TRUE(first.ReadUntilShown(kEnterPrompt, 20s)) << first.screen().Text() << ServerLog();
+    RawClient second(manager->port());
+    second.Send("\0"s + LocalUser() + "\0[TAG]Second\0ansi/38400\0"s);
+    ASSERT_TRUE(second.ReadToClose(10s));
+    EXPECT_EQ(second.received(),
+              "\x01"
+              "All nodes are busy; please call again later.\r\n");
+    EXPECT_NE(ServerLog().find("RLogin from 127.0.0.1, system TAG: refused, " + limit.reason),
+              std::string::npos)
+        << ServerLog();
+    EXPECT_EQ(RunningNodes().size(), 1u);
+    if (Kind() == Manager::kSocketActivation) {
+      ASSERT_TRUE(
+          NodesWithin([&](const std::set<int>&) { return !manager->DoorExits().empty(); }, 5s));
+      EXPECT_EQ(manager->DoorExits(), std::vector<int>{limit.exitCode}) << manager->Output();
+    }
+    first.HangUp();
+    ASSERT_TRUE(NodesWithin([](const std::set<int>& nodes) { return nodes.empty(); }, 2s));
+  }
+  RloginCaller next(manager->port(), "[TAG]Second");
+  EXPECT_TRUE(next.ReadUntilShown(kEnterPrompt, 20s)) << next.screen().Text() << ServerLog();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, DoorServerLimits,
+    ::testing::Combine(::testing::Values(Manager::kSocketActivation, Manager::kInetd),
+                       ::testing::Values(Limit{"Total", "total 1\n", "", "all 1 nodes are taken",
+                                               16},
+                                         Limit{"System", "total 5\n", "limit 1\n",
+                                               "the system has 1 callers on already", 15})),
+    [](const auto& param) {
+      return NameOf(std::get<0>(param.param)) + std::get<1>(param.param).name;
+    });
+
 INSTANTIATE_TEST_SUITE_P(Managers, DoorServer,
                          ::testing::Values(Manager::kSocketActivation, Manager::kInetd),
                          [](const auto& param) { return NameOf(param.param); });
