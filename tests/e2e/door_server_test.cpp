@@ -2,10 +2,11 @@
 // socket activation with a door per connection, or an inetd) listens on a loopback port and
 // starts the built door for each connection; callers come in over RLogin, as a calling BBS sends
 // them. The real rlogin client on a pseudo-terminal reaches Shunner and the one-liner door with
-// the name from its handshake; two callers at once get different nodes; a hang-up ends the door
-// and frees its node; a wrong secret, an unknown tag, a malformed handshake and a silent
-// connection are refused and logged. The test's own client sends the handshakes no real client
-// sends.
+// the name from its handshake, and so does the sysop's guide's calling script; two callers at
+// once get different nodes; a hang-up ends the door and frees its node; a wrong secret, an
+// unknown tag, a refused address, a malformed handshake and a silent connection are refused and
+// logged, and so is a caller past a limit. The test's own client sends the handshakes no real
+// client sends.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
