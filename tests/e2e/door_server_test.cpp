@@ -97,6 +97,15 @@ bool Listening(int port) {
   return false;
 }
 
+// The line of the sysop's guide's inetd.conf, the one that is not a comment.
+std::string GuidesInetdLine() {
+  std::ifstream in(std::string(DOOR_SERVER_DOCS) + "/inetd.conf");
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') return line;
+  ADD_FAILURE() << "no line in " << DOOR_SERVER_DOCS << "/inetd.conf";
+  return "";
+}
+
 enum class Manager { kSocketActivation, kInetd };
 
 std::string NameOf(Manager manager) {
@@ -148,20 +157,35 @@ class ConnectionManager {
       for (const std::string& setting : environment) args.insert(args.end(), {"-E", setting});
       args.insert(args.end(), door.begin(), door.end());
     } else {
-      // The inetd's own configuration, not the system's; the door's environment through env,
-      // since the inetd clears its own.
-      std::string line = "127.0.0.1:" + std::to_string(port) + " stream tcp nowait " + LocalUser() +
-                         " /usr/bin/env env";
-      for (const std::string& setting : environment) line += " " + setting;
-      for (const std::string& arg : door) line += " " + arg;
+      // The inetd's own configuration, not the system's: the sysop's guide's line, on the test's
+      // port, user, directories and door.
+      std::string line = GuidesInetdLine();
+      std::string environmentText;
+      for (const std::string& setting : environment)
+        environmentText += (environmentText.empty() ? "" : " ") + setting;
+      for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+               {"login ", "127.0.0.1:" + std::to_string(port) + " "},
+               {" bbs ", " " + LocalUser() + " "},
+               {"-C /bbs/doors/shunner ", "-C " + dir_.path().string() + " "},
+               {"LINTEL_RUNDIR=/run/lintel-doors LINTEL_CONSOLE=none", environmentText},
+               {"/bbs/doors/shunner/shunner /bbs/doors/shunner/rlogin.cfg",
+                door[0] + " " + door[1]}}) {
+        const std::size_t at = line.find(from);
+        if (at == std::string::npos)
+          ADD_FAILURE() << "the guide's inetd line has no " << from;
+        else
+          line.replace(at, from.size(), to);
+      }
       dir_.Write("inetd.conf", line + "\n");
       args = {"inetd", "-d", (dir_.path() / "inetd.conf").string()};
     }
     child_.pid = fork();
     if (child_.pid == 0) {
       setpgid(0, 0);
-      // The door's directory, as systemd's WorkingDirectory= gives it.
-      if (chdir(dir_.path().c_str()) != 0) _exit(126);
+      // The door's directory, as systemd's WorkingDirectory= gives it; an inetd runs in "/" and
+      // leaves the directory to its line.
+      const bool inDoorsDirectory = manager_ == Manager::kSocketActivation;
+      if (chdir(inDoorsDirectory ? dir_.path().c_str() : "/") != 0) _exit(126);
       int in = open("/dev/null", O_RDONLY);
       int out = open((dir_.path() / "manager.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(in, STDIN_FILENO);
@@ -365,6 +389,40 @@ TEST_P(DoorServer, TwoCallersGetTwoNodesAndAHangUpFreesItsNodeWithinTwoSeconds) 
   ASSERT_TRUE(third.ReadUntilShown(kEnterPrompt, 20s)) << third.screen().Text() << ServerLog();
   EXPECT_EQ(RunningNodes(), (std::set<int>{firstNode, secondNode}))
       << "the freed node was not reused";
+}
+
+// The sysop's guide's sample settings, its log moved into the test's directory: a system whose
+// callers come only from its addresses is refused from loopback, one without addresses gets a
+// session, on the first node of machine 1.
+TEST_P(DoorServer, TheGuidesSampleSettingsAreTaken) {
+  std::ifstream sample(std::string(DOOR_SERVER_DOCS) + "/doorserver.cfg");
+  std::stringstream text;
+  text << sample.rdbuf();
+  std::string settings = text.str();
+  const std::string guidesLog = "/var/log/lintel/doorserver.log";
+  ASSERT_NE(settings.find(guidesLog), std::string::npos);
+  settings.replace(settings.find(guidesLog), guidesLog.size(),
+                   (dir.path() / "doorserver.log").string());
+  dir.Write("doorserver.cfg", settings);
+  chmod((dir.path() / "doorserver.cfg").c_str(), 0600);
+  dir.Write("sysop.cfg", "S,0\r\n");
+  dir.Write("shunner.lst", "Nobody Listed\r\n");
+  Serve(SHUNNER_PATH);
+  RawClient fromElsewhere(manager->port());
+  fromElsewhere.Send("\0correct-horse-battery-staple\0[DOVE]Ann\0ansi/38400\0"s);
+  ASSERT_TRUE(fromElsewhere.ReadToClose(10s));
+  EXPECT_EQ(fromElsewhere.received(),
+            "\x01"
+            "Access denied.\r\n");
+  RawClient owl(manager->port());
+  owl.Send("\0another-long-random-secret\0[OWL]Bob\0ansi/38400\0"s);
+  ASSERT_TRUE(owl.ReadToClose(10s));
+  EXPECT_TRUE(owl.received().starts_with('\0')) << owl.received();
+  const std::string log = ServerLog();
+  EXPECT_NE(log.find("system DOVE: refused, address not allowed for the system"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("system OWL: Bob on node 1001"), std::string::npos) << log;
+  EXPECT_NE(dir.Read("shunner.log").find("Bob"), std::string::npos);
 }
 
 // The sysop's guide's calling script, for a BBS without an RLogin client of its own, on the
