@@ -83,6 +83,10 @@ CallerDescriptor KindOfDescriptor(int fd);
 // puts the caller on the door's standard input and output.
 inline constexpr int kLastStandardDescriptor = 2;
 
+// The descriptor N of a link setting "fd:N"; nothing for a setting of another form. Raises a
+// run-time failure when N is no descriptor number.
+std::optional<int> DescriptorOfFdLink(const std::string& link);
+
 // The link of a door server's RLogin connection on descriptor N ("rlogin:N"), which start-up sets
 // in DropFileLink once it has taken the handshake there: window-size messages are taken out of the
 // caller's bytes. It stands whatever LINTEL_LINK says.

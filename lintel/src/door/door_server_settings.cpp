@@ -1,16 +1,6 @@
 // The door server's settings file: one setting a line, a word and its value; "#" begins a comment
 // line. The server's settings come first, then one block for each calling system, begun by its
-// "system" line:
-//
-//   total 20
-//   machine 2
-//   log /var/log/lintel/doorserver.log
-//   system DOVE
-//   secret correct horse battery staple
-//   from 192.0.2.7 198.51.100.0/24
-//   minutes 60
-//   level 20
-//   limit 4
+// "system" line.
 #include "door/door_server_settings.h"
 
 #include <arpa/inet.h>
@@ -21,22 +11,34 @@
 #include <algorithm>
 #include <cstring>
 
+#include "files/file_access.h"
 #include "link/rlogin_handshake.h"
 #include "lintel/errors.h"
 #include "lintel/files.h"
 #include "lintel/numbers.h"
-#include "files/file_access.h"
 
 namespace lintel {
 
 namespace {
+
+// For example:
+//
+//   total 20
+//   machine 2
+//   log /var/log/lintel/doorserver.log
+//   system DOVE
+//   secret correct horse battery staple
+//   from 192.0.2.7 198.51.100.0/24
+//   minutes 60
+//   level 20
+//   limit 4
 
 // A settings file is a few lines a system; anything much larger is not one.
 constexpr off_t kLargestSettingsFile = 1 << 20;
 
 class SettingsParser {
  public:
-  SettingsParser(const std::string& path) : path_(path) {}
+  explicit SettingsParser(const std::string& path) : path_(path) {}
   DoorServerSettings Parse(std::string_view text);
 
  private:
@@ -50,6 +52,7 @@ class SettingsParser {
 
   const std::string& path_;
   int lineNumber_ = 0;
+  bool atEnd_ = false;
   DoorServerSettings settings_;
 };
 
@@ -67,6 +70,7 @@ DoorServerSettings SettingsParser::Parse(std::string_view text) {
     Text value = blank == Text::npos ? Text() : Trim(std::string_view(trimmed).substr(blank + 1));
     Take(LowerCase(word), value);
   }
+  atEnd_ = true;
   CheckSystem();
   if (settings_.systems.empty()) Fail("no system may connect: the file has no \"system\" line");
   return std::move(settings_);
@@ -150,7 +154,8 @@ std::int64_t SettingsParser::Number(std::string_view value, std::int64_t least,
 
 void SettingsParser::Fail(const std::string& why) const {
   RaiseError(kIllegalFunctionCall, 0,
-             "Door server settings " + path_ + " line " + std::to_string(lineNumber_) + ": " + why);
+             "Door server settings " + path_ +
+                 (atEnd_ ? " at its end" : " line " + std::to_string(lineNumber_)) + ": " + why);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "door/door_server_settings.h"
+#include "files/standard_error.h"
 #include "link/rlogin_handshake.h"
 #include "lintel/clock.h"
 #include "lintel/errors.h"
@@ -25,10 +26,9 @@
 #include "lintel/numbers.h"
 #include "lintel/serial_link.h"
 #include "lintel/transport.h"
+#include "monitor/monitor_socket.h"
 #include "monitor/node_pool.h"
 #include "os/descriptor_io.h"
-#include "monitor/monitor_socket.h"
-#include "files/standard_error.h"
 
 namespace lintel {
 
@@ -64,12 +64,9 @@ int ConnectionDescriptor() {
     unsetenv("LISTEN_PID");
     unsetenv("LISTEN_FDS");
     unsetenv("LISTEN_FDNAMES");
-  } else if (std::string link = Setting("LINTEL_LINK"); link.starts_with("fd:")) {
-    std::optional<std::int64_t> number = WholeNumber(std::string_view(link).substr(3));
-    if (!number || *number > INT16_MAX)
-      RaiseError(kDeviceUnavailable, 0, "LINTEL_LINK=" + link + ": not a descriptor number");
-    fd = static_cast<int>(*number);
-  } else if (!link.empty() && link != "stdio") {
+  } else if (std::optional<int> named = DescriptorOfFdLink(Setting("LINTEL_LINK"))) {
+    fd = *named;
+  } else if (std::string link = Setting("LINTEL_LINK"); !link.empty() && link != "stdio") {
     RaiseError(kDeviceUnavailable, 0,
                "LINTEL_LINK=" + link +
                    ": a door server takes its connection on standard input, from LISTEN_FDS or "
@@ -78,8 +75,7 @@ int ConnectionDescriptor() {
   if (KindOfDescriptor(fd) != CallerDescriptor::kSocket)
     RaiseError(kDeviceUnavailable, 0,
                "descriptor " + std::to_string(fd) +
-                   " is no socket: a door server needs the "
-                   "RLogin connection there");
+                   " is no socket: a door server needs the RLogin connection there");
   return fd;
 }
 
@@ -109,8 +105,8 @@ void LogLine(const Connection& connection, const std::string& text) {
       AppendLine(connection.logPath, DateText() + " " + TimeText() + " " + line,
                  AppendLock::kLocked);
       logged = true;
-    } catch (const RuntimeError& failure) {
-      logged = false;
+    } catch (const RuntimeError&) {
+      // The other logs below take the line.
     }
   }
   if (!ReachesTheCaller(STDERR_FILENO)) {
@@ -238,9 +234,9 @@ TaggedName SplitTaggedName(std::string_view serverUser) {
 bool TerminalShowsAnsi(std::string_view terminalType) {
   const Text type = LowerCase(terminalType);
   if (type.find("ansi") != Text::npos) return true;
-  constexpr std::array<std::string_view, 12> kAnsiTerminals{"xterm", "vt1",  "vt2",   "vt3",
-                                                            "vt4",   "vt5",  "linux", "screen",
-                                                            "tmux",  "rxvt", "putty", "syncterm"};
+  // The VT100 family from the VT100 on (the VT52 has no ANSI) and the terminals that emulate it.
+  constexpr std::array<std::string_view, 11> kAnsiTerminals{
+      "xterm", "vt1", "vt2", "vt3", "vt4", "linux", "screen", "tmux", "rxvt", "putty", "syncterm"};
   return std::any_of(kAnsiTerminals.begin(), kAnsiTerminals.end(),
                      [&type](std::string_view name) { return type.starts_with(name); });
 }

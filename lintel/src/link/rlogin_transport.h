@@ -8,8 +8,8 @@
 #include <string>
 
 #include "link/rlogin_handshake.h"
-#include "lintel/transport.h"
 #include "link/transport_layer.h"
+#include "lintel/transport.h"
 
 namespace lintel {
 

@@ -16,15 +16,15 @@
 #include <string>
 #include <utility>
 
-#include "link/rlogin_transport.h"
-#include "lintel/errors.h"
-#include "lintel/numbers.h"
-#include "os/descriptor_io.h"
 #include "link/fd_transport.h"
+#include "link/rlogin_transport.h"
 #include "link/serial_transport.h"
 #include "link/tcp_connect.h"
 #include "link/telnet_transport.h"
 #include "link/utf8_transport.h"
+#include "lintel/errors.h"
+#include "lintel/numbers.h"
+#include "os/descriptor_io.h"
 
 namespace lintel {
 
@@ -190,6 +190,10 @@ bool ReachesTheCaller(int fd) {
   std::optional<std::int64_t> number = NumberOfDescriptorLink(link);
   return number && *number <= std::numeric_limits<int>::max() &&
          SameFile(fd, static_cast<int>(*number));
+}
+
+std::optional<int> DescriptorOfFdLink(const std::string& link) {
+  return DescriptorIn(link, "fd:");
 }
 
 bool LinkUsesStdio() {

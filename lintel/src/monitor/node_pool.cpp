@@ -12,8 +12,8 @@
 #include <cstring>
 #include <string>
 
-#include "lintel/errors.h"
 #include "files/file_access.h"
+#include "lintel/errors.h"
 #include "monitor/monitor_socket.h"
 
 namespace lintel {

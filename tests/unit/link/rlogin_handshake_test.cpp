@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "link/rlogin_transport.h"
 #include "link/fd_transport.h"
+#include "link/rlogin_transport.h"
 #include "timed_read.h"
 
 namespace lintel {
