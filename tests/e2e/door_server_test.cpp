@@ -5,8 +5,9 @@
 // the name from its handshake, and so does the sysop's guide's calling script; two callers at
 // once get different nodes; a hang-up ends the door and frees its node; a wrong secret, an
 // unknown tag, a refused address, a malformed handshake and a silent connection are refused and
-// logged, and so is a caller past a limit. The test's own client sends the handshakes no real
-// client sends.
+// logged, and so is a caller past a limit; the sysop's guide's HAProxy configuration spreads
+// callers over two door servers and leaves out one that fails its health check. The test's own
+// client sends the handshakes no real client sends.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -106,10 +108,37 @@ std::string GuidesInetdLine() {
   return "";
 }
 
-enum class Manager { kSocketActivation, kInetd };
+// Starts `args` (run from the PATH) in a process group of its own, in `directory`, with no
+// standard input and its output and errors in `output`.
+pid_t StartInGroup(std::vector<std::string> args, const fs::path& directory,
+                   const fs::path& output) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+    dup2(out, STDERR_FILENO);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  setpgid(pid, pid);
+  return pid;
+}
+
+// Socket activation hands a door the connection as LISTEN_FDS, or with --inetd on standard input
+// and output (as StandardInput=socket does); an inetd on standard input and output.
+enum class Manager { kSocketActivation, kSocketActivationOnStdio, kInetd };
 
 std::string NameOf(Manager manager) {
-  return manager == Manager::kSocketActivation ? "SocketActivation" : "Inetd";
+  return manager == Manager::kSocketActivation          ? "SocketActivation"
+         : manager == Manager::kSocketActivationOnStdio ? "SocketActivationOnStdio"
+                                                        : "Inetd";
 }
 
 // The connection manager on a loopback port, in a process group of its own with the doors it
@@ -120,8 +149,9 @@ class ConnectionManager {
   // Starts `door` (program and arguments) for each connection in `dir`, with `environment`
   // ("NAME=value" each) as the door's environment.
   ConnectionManager(Manager manager, const ScratchDir& dir, const std::vector<std::string>& door,
-                    const std::vector<std::string>& environment)
-      : manager_(manager), dir_(dir) {
+                    const std::vector<std::string>& environment,
+                    const std::string& output = "manager.out")
+      : manager_(manager), dir_(dir), output_(output) {
     for (int attempt = 0; attempt < 5 && port_ == 0; ++attempt) {
       const int port = FreePort();
       Start(port, door, environment);
@@ -137,7 +167,8 @@ class ConnectionManager {
   }
   ~ConnectionManager() { Stop(); }
   int port() const { return port_; }
-  std::string Output() const { return dir_.Read("manager.out"); }
+  pid_t pid() const { return child_.pid; }  // also its process group's number
+  std::string Output() const { return dir_.Read(output_); }
   // The exit statuses of the doors so far, as socket activation reports them.
   std::vector<int> DoorExits() const {
     std::vector<int> codes;
@@ -152,8 +183,9 @@ class ConnectionManager {
   void Start(int port, const std::vector<std::string>& door,
              const std::vector<std::string>& environment) {
     std::vector<std::string> args;
-    if (manager_ == Manager::kSocketActivation) {
+    if (manager_ != Manager::kInetd) {
       args = {"systemd-socket-activate", "--accept", "-l", "127.0.0.1:" + std::to_string(port)};
+      if (manager_ == Manager::kSocketActivationOnStdio) args.push_back("--inetd");
       for (const std::string& setting : environment) args.insert(args.end(), {"-E", setting});
       args.insert(args.end(), door.begin(), door.end());
     } else {
@@ -179,25 +211,11 @@ class ConnectionManager {
       dir_.Write("inetd.conf", line + "\n");
       args = {"inetd", "-d", (dir_.path() / "inetd.conf").string()};
     }
-    child_.pid = fork();
-    if (child_.pid == 0) {
-      setpgid(0, 0);
-      // The door's directory, as systemd's WorkingDirectory= gives it; an inetd runs in "/" and
-      // leaves the directory to its line.
-      const bool inDoorsDirectory = manager_ == Manager::kSocketActivation;
-      if (chdir(inDoorsDirectory ? dir_.path().c_str() : "/") != 0) _exit(126);
-      int in = open("/dev/null", O_RDONLY);
-      int out = open((dir_.path() / "manager.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(in, STDIN_FILENO);
-      dup2(out, STDOUT_FILENO);
-      dup2(out, STDERR_FILENO);
-      std::vector<char*> argv;
-      for (std::string& arg : args) argv.push_back(arg.data());
-      argv.push_back(nullptr);
-      execvp(argv[0], argv.data());
-      _exit(127);
-    }
-    setpgid(child_.pid, child_.pid);
+    // The door's directory, as systemd's WorkingDirectory= gives it; an inetd runs in "/" and
+    // leaves the directory to its line.
+    const bool inDoorsDirectory = manager_ != Manager::kInetd;
+    child_.pid =
+        StartInGroup(args, inDoorsDirectory ? dir_.path() : fs::path("/"), dir_.path() / output_);
   }
   void Stop() {
     if (child_.pid <= 0) return;
@@ -208,9 +226,22 @@ class ConnectionManager {
 
   Manager manager_;
   const ScratchDir& dir_;
+  std::string output_;
   Child child_;
   int port_ = 0;
 };
+
+// The nodes whose doors run now, from the node monitor's sockets in a run directory.
+std::set<int> RunningNodesIn(const fs::path& runDir) {
+  std::set<int> nodes;
+  static const std::regex socketName("node([0-9]+)\\.sock");
+  for (const fs::directory_entry& entry : fs::directory_iterator(runDir)) {
+    std::smatch match;
+    const std::string name = entry.path().filename().string();
+    if (std::regex_match(name, match, socketName)) nodes.insert(std::stoi(match[1]));
+  }
+  return nodes;
+}
 
 // The test's own RLogin client on a plain socket: it sends what it is told, or nothing, and reads
 // what the door server answers until the connection closes.
@@ -287,17 +318,7 @@ class DoorServerTest : public ::testing::Test {
     ASSERT_NE(manager->port(), 0);
   }
 
-  // The nodes whose doors run now, from the node monitor's sockets in the run directory.
-  std::set<int> RunningNodes() const {
-    std::set<int> nodes;
-    static const std::regex socketName("node([0-9]+)\\.sock");
-    for (const fs::directory_entry& entry : fs::directory_iterator(RunDir())) {
-      std::smatch match;
-      const std::string name = entry.path().filename().string();
-      if (std::regex_match(name, match, socketName)) nodes.insert(std::stoi(match[1]));
-    }
-    return nodes;
-  }
+  std::set<int> RunningNodes() const { return RunningNodesIn(RunDir()); }
   // Waits until `holds` is true of the running nodes; whether it was within the time.
   bool NodesWithin(const std::function<bool(const std::set<int>&)>& holds,
                    std::chrono::milliseconds within) const {
@@ -526,7 +547,7 @@ TEST_P(DoorServerRefuses, BeforeAnySessionWithALogLine) {
   for (const std::string& secret :
        {r.secretOfTag, std::string("not-sent-by-anyone"), std::string("Wr0ngSecret"), LocalUser()})
     EXPECT_EQ(log.find(secret), std::string::npos) << "the log shows a secret: " << log;
-  if (Kind() == Manager::kSocketActivation) {
+  if (Kind() != Manager::kInetd) {
     ASSERT_TRUE(
         NodesWithin([&](const std::set<int>&) { return !manager->DoorExits().empty(); }, 5s))
         << manager->Output();
@@ -541,7 +562,8 @@ const std::string kBadHandshake = "Bad RLogin handshake.";
 INSTANTIATE_TEST_SUITE_P(
     Refusals, DoorServerRefuses,
     ::testing::Combine(
-        ::testing::Values(Manager::kSocketActivation, Manager::kInetd),
+        ::testing::Values(Manager::kSocketActivation, Manager::kSocketActivationOnStdio,
+                          Manager::kInetd),
         ::testing::Values(
             Refusal{"WrongSecret", "the-right-secret", "", "[TAG]Name", "", kDenied, "wrong secret",
                     "TAG", 13},
@@ -565,6 +587,104 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) {
       return NameOf(std::get<0>(param.param)) + std::get<1>(param.param).name;
     });
+
+// The sysop's guide's HAProxy configuration in front of two door servers on this machine, as
+// two machines would run them: each its own settings ("machine" 1 and 2), run directory and
+// health-check port answered by the door's --version, the door's own files shared. New callers
+// are spread over both machines by their node numbers' prefixes; a machine whose check port
+// stops answering gets no new callers, while its caller stays on.
+TEST(DoorServersBehindHaproxy, SpreadCallersAndLeaveOutAMachineThatFailsItsCheck) {
+  ASSERT_TRUE(OnPath("haproxy")) << "no haproxy: scripts/install-deps.sh installs it";
+  ScratchDir dir;
+  dir.Write("sysop.cfg", "C,WARN.TXT\r\n");
+  dir.Write("shunner.lst", "Joe\r\nAnn\r\nBob\r\nSue\r\n");
+  dir.Write("WARN.TXT", "Go away.\r\n");
+  std::vector<std::unique_ptr<ConnectionManager>> doors, checks;
+  for (int machine : {1, 2}) {
+    const std::string m = std::to_string(machine);
+    const fs::path settings = dir.path() / ("machine" + m + ".cfg");
+    dir.Write("door" + m + ".cfg",
+              "RLOGIN\r\nTest BBS\r\nSam\r\nSysop\r\n" + settings.string() + "\r\n");
+    dir.Write(settings.filename(), "machine " + m + "\nlog " +
+                                       (dir.path() / ("server" + m + ".log")).string() +
+                                       "\nsystem TAG\nsecret " + LocalUser() + "\n");
+    chmod(settings.c_str(), 0600);
+    const fs::path run = dir.path() / ("run" + m);
+    fs::create_directory(run);
+    chmod(run.c_str(), 0700);
+    doors.push_back(std::make_unique<ConnectionManager>(
+        Manager::kSocketActivation, dir,
+        std::vector<std::string>{SHUNNER_PATH, (dir.path() / ("door" + m + ".cfg")).string()},
+        std::vector<std::string>{"LINTEL_RUNDIR=" + run.string(), "LINTEL_CONSOLE=none"},
+        "door" + m + ".out"));
+    checks.push_back(std::make_unique<ConnectionManager>(
+        Manager::kSocketActivationOnStdio, dir, std::vector<std::string>{SHUNNER_PATH, "--version"},
+        std::vector<std::string>{}, "check" + m + ".out"));
+  }
+
+  // The guide's configuration on the test's addresses and ports, checked every 200 ms.
+  std::ifstream guide(std::string(DOOR_SERVER_DOCS) + "/haproxy.cfg");
+  std::stringstream text;
+  text << guide.rdbuf();
+  std::string config = text.str();
+  dir.Write("calling-systems.lst", "127.0.0.1\n");
+  const int port = FreePort();
+  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+           {"    log /dev/log local0\n", ""},
+           {"    log global\n", ""},
+           {"bind :513", "bind 127.0.0.1:" + std::to_string(port)},
+           {"/etc/haproxy/calling-systems.lst", (dir.path() / "calling-systems.lst").string()},
+           {"192.0.2.11:513 check port 2514 inter 5s",
+            "127.0.0.1:" + std::to_string(doors[0]->port()) + " check port " +
+                std::to_string(checks[0]->port()) + " inter 200ms"},
+           {"192.0.2.12:513 check port 2514 inter 5s",
+            "127.0.0.1:" + std::to_string(doors[1]->port()) + " check port " +
+                std::to_string(checks[1]->port()) + " inter 200ms"}}) {
+    const std::size_t at = config.find(from);
+    ASSERT_NE(at, std::string::npos) << "the guide's haproxy.cfg has no " << from;
+    config.replace(at, from.size(), to);
+  }
+  dir.Write("haproxy.cfg", config);
+  Child balancer;
+  balancer.pid = StartInGroup({"haproxy", "-db", "-f", (dir.path() / "haproxy.cfg").string()},
+                              dir.path(), dir.path() / "haproxy.out");
+  const auto listening = Clock::now() + 10s;
+  while (!Listening(port) && Clock::now() < listening) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(Listening(port)) << dir.Read("haproxy.out");
+  // Both machines pass their first checks.
+  const auto checked = Clock::now() + 10s;
+  while ((checks[0]->Output().find("died with code 0") == std::string::npos ||
+          checks[1]->Output().find("died with code 0") == std::string::npos) &&
+         Clock::now() < checked)
+    std::this_thread::sleep_for(10ms);
+
+  auto nodesOf = [&](int machine) {
+    return RunningNodesIn(dir.path() / ("run" + std::to_string(machine)));
+  };
+  RloginCaller joe(port, "[TAG]Joe");
+  ASSERT_TRUE(joe.ReadUntilShown(kEnterPrompt, 20s))
+      << joe.screen().Text() << dir.Read("haproxy.out");
+  RloginCaller ann(port, "[TAG]Ann");
+  ASSERT_TRUE(ann.ReadUntilShown(kEnterPrompt, 20s)) << ann.screen().Text();
+  EXPECT_EQ(nodesOf(1), std::set<int>{1001}) << "new callers were not spread over the machines";
+  EXPECT_EQ(nodesOf(2), std::set<int>{2001});
+
+  kill(-checks[1]->pid(), SIGKILL);  // machine 2's check port stops answering
+  const auto down = Clock::now() + 10s;
+  while (dir.Read("haproxy.out").find("door2 is DOWN") == std::string::npos && Clock::now() < down)
+    std::this_thread::sleep_for(10ms);
+  ASSERT_NE(dir.Read("haproxy.out").find("door2 is DOWN"), std::string::npos)
+      << dir.Read("haproxy.out");
+  RloginCaller bob(port, "[TAG]Bob");
+  ASSERT_TRUE(bob.ReadUntilShown(kEnterPrompt, 20s)) << bob.screen().Text();
+  RloginCaller sue(port, "[TAG]Sue");
+  ASSERT_TRUE(sue.ReadUntilShown(kEnterPrompt, 20s)) << sue.screen().Text();
+  EXPECT_EQ(nodesOf(1), (std::set<int>{1001, 1002, 1003}));
+  EXPECT_EQ(nodesOf(2), std::set<int>{2001}) << "the caller on the machine left out was cut off";
+  const std::string shared = dir.Read("shunner.log");
+  for (const char* name : {"Joe", "Ann", "Bob", "Sue"})
+    EXPECT_NE(shared.find(name), std::string::npos) << name << " missing from the shared log";
+}
 
 // A limit of the door server, and how the log names it.
 struct Limit {
@@ -607,7 +727,7 @@ TEST_P(DoorServerLimits, TheCallerPastTheLimitIsToldPolitely) {
               std::string::npos)
         << ServerLog();
     EXPECT_EQ(RunningNodes().size(), 1u);
-    if (Kind() == Manager::kSocketActivation) {
+    if (Kind() != Manager::kInetd) {
       ASSERT_TRUE(
           NodesWithin([&](const std::set<int>&) { return !manager->DoorExits().empty(); }, 5s));
       EXPECT_EQ(manager->DoorExits(), std::vector<int>{limit.exitCode}) << manager->Output();
@@ -621,7 +741,8 @@ TEST_P(DoorServerLimits, TheCallerPastTheLimitIsToldPolitely) {
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, DoorServerLimits,
-    ::testing::Combine(::testing::Values(Manager::kSocketActivation, Manager::kInetd),
+    ::testing::Combine(::testing::Values(Manager::kSocketActivation,
+                                         Manager::kSocketActivationOnStdio, Manager::kInetd),
                        ::testing::Values(Limit{"Total", "total 1\n", "", "all 1 nodes are taken",
                                                16},
                                          Limit{"System", "total 5\n", "limit 1\n",
@@ -631,7 +752,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 INSTANTIATE_TEST_SUITE_P(Managers, DoorServer,
-                         ::testing::Values(Manager::kSocketActivation, Manager::kInetd),
+                         ::testing::Values(Manager::kSocketActivation,
+                                           Manager::kSocketActivationOnStdio, Manager::kInetd),
                          [](const auto& param) { return NameOf(param.param); });
 
 }  // namespace
