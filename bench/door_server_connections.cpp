@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "door_launch.h"
+#include "loopback_port.h"
 #include "process_usage.h"
 #include "statistics.h"
 
@@ -42,36 +43,6 @@ std::string Handshake(int caller) {
          "ansi/38400" + '\0';
 }
 
-// A loopback port that was free a moment ago.
-int FreePort() {
-  int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  if (probe < 0 || bind(probe, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-      getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-    throw std::runtime_error("no loopback port");
-  close(probe);
-  return ntohs(address.sin_port);
-}
-
-// Whether some socket listens on the loopback port, from the kernel's table.
-bool Listening(int port) {
-  std::ifstream table("/proc/net/tcp");
-  std::string line;
-  std::getline(table, line);
-  char wanted[16];
-  std::snprintf(wanted, sizeof wanted, ":%04X", port);
-  while (std::getline(table, line)) {
-    std::istringstream fields(line);
-    std::string slot, local, remote, state;
-    fields >> slot >> local >> remote >> state;
-    if (state == "0A" && local.ends_with(wanted)) return true;
-  }
-  return false;
-}
-
 // systemd-socket-activate with a program per connection on its standard input and output, in a
 // process group of its own with the
 // programs it starts, all killed at the end.
@@ -79,7 +50,7 @@ class SocketActivation {
  public:
   SocketActivation(const bench::fs::path& dir, const std::vector<std::string>& program,
                    const std::vector<std::string>& environment) {
-    port_ = FreePort();
+    port_ = lintel::testing::FreeLoopbackPort();
     // --inetd: the connection on standard input and output, where cat reads and writes it.
     std::vector<std::string> args{"systemd-socket-activate", "--accept", "--inetd", "-l",
                                   "127.0.0.1:" + std::to_string(port_)};
@@ -99,7 +70,7 @@ class SocketActivation {
     }
     setpgid(pid_, pid_);
     const Clock::time_point deadline = Clock::now() + 10s;
-    while (!Listening(port_)) {
+    while (!lintel::testing::ListeningOn(port_)) {
       if (Clock::now() > deadline || waitpid(pid_, nullptr, WNOHANG) == pid_)
         throw std::runtime_error("systemd-socket-activate did not listen (is systemd installed?)");
       std::this_thread::sleep_for(5ms);

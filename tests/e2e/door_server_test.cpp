@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "fakes.h"
+#include "loopback_port.h"
 #include "pty_client.h"
 #include "scoped_env.h"
 
@@ -64,39 +65,6 @@ void WriteSettings(const ScratchDir& dir, const std::string& secretOfTag,
                                   "\nminutes 30\nlevel 20\n" + forTag +
                                   "system OTHER\nsecret not-sent-by-anyone\n");
   chmod((dir.path() / "doorserver.cfg").c_str(), 0600);
-}
-
-// A loopback port that was free a moment ago.
-int FreePort() {
-  int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  if (probe < 0 || bind(probe, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-      getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-    ADD_FAILURE() << "no loopback port";
-    return 0;
-  }
-  close(probe);
-  return ntohs(address.sin_port);
-}
-
-// Whether some socket listens on the loopback port, from the kernel's table (a test connection
-// would start a door).
-bool Listening(int port) {
-  std::ifstream table("/proc/net/tcp");
-  std::string line;
-  std::getline(table, line);
-  char wanted[16];
-  std::snprintf(wanted, sizeof wanted, ":%04X", port);
-  while (std::getline(table, line)) {
-    std::istringstream fields(line);
-    std::string slot, local, remote, state;
-    fields >> slot >> local >> remote >> state;
-    if (state == "0A" && local.ends_with(wanted)) return true;
-  }
-  return false;
 }
 
 // The line of the sysop's guide's inetd.conf, the one that is not a comment.
@@ -153,12 +121,12 @@ class ConnectionManager {
                     const std::string& output = "manager.out")
       : manager_(manager), dir_(dir), output_(output) {
     for (int attempt = 0; attempt < 5 && port_ == 0; ++attempt) {
-      const int port = FreePort();
+      const int port = FreeLoopbackPort();
       Start(port, door, environment);
       const auto deadline = Clock::now() + 10s;
-      while (!Listening(port) && !child_.Exited() && Clock::now() < deadline)
+      while (!ListeningOn(port) && !child_.Exited() && Clock::now() < deadline)
         std::this_thread::sleep_for(10ms);
-      if (Listening(port))
+      if (ListeningOn(port))
         port_ = port;
       else
         Stop();  // the port was taken meanwhile, or the manager failed: try another
@@ -628,7 +596,7 @@ TEST(DoorServersBehindHaproxy, SpreadCallersAndLeaveOutAMachineThatFailsItsCheck
   text << guide.rdbuf();
   std::string config = text.str();
   dir.Write("calling-systems.lst", "127.0.0.1\n");
-  const int port = FreePort();
+  const int port = FreeLoopbackPort();
   for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
            {"    log /dev/log local0\n", ""},
            {"    log global\n", ""},
@@ -649,8 +617,8 @@ TEST(DoorServersBehindHaproxy, SpreadCallersAndLeaveOutAMachineThatFailsItsCheck
   balancer.pid = StartInGroup({"haproxy", "-db", "-f", (dir.path() / "haproxy.cfg").string()},
                               dir.path(), dir.path() / "haproxy.out");
   const auto listening = Clock::now() + 10s;
-  while (!Listening(port) && Clock::now() < listening) std::this_thread::sleep_for(10ms);
-  ASSERT_TRUE(Listening(port)) << dir.Read("haproxy.out");
+  while (!ListeningOn(port) && Clock::now() < listening) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(ListeningOn(port)) << dir.Read("haproxy.out");
   // Both machines pass their first checks.
   const auto checked = Clock::now() + 10s;
   while ((checks[0]->Output().find("died with code 0") == std::string::npos ||
