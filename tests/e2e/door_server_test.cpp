@@ -24,7 +24,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -140,10 +139,10 @@ class ConnectionManager {
   // The exit statuses of the doors so far, as socket activation reports them.
   std::vector<int> DoorExits() const {
     std::vector<int> codes;
-    static const std::regex died("died with code ([0-9]+)");
     const std::string out = Output();
-    for (std::sregex_iterator it(out.begin(), out.end(), died), end; it != end; ++it)
-      codes.push_back(std::stoi((*it)[1]));
+    const std::string died = "died with code ";
+    for (std::size_t at = out.find(died); at != std::string::npos; at = out.find(died, at + 1))
+      codes.push_back(std::stoi(out.substr(at + died.size())));
     return codes;
   }
 
@@ -202,11 +201,12 @@ class ConnectionManager {
 // The nodes whose doors run now, from the node monitor's sockets in a run directory.
 std::set<int> RunningNodesIn(const fs::path& runDir) {
   std::set<int> nodes;
-  static const std::regex socketName("node([0-9]+)\\.sock");
   for (const fs::directory_entry& entry : fs::directory_iterator(runDir)) {
-    std::smatch match;
-    const std::string name = entry.path().filename().string();
-    if (std::regex_match(name, match, socketName)) nodes.insert(std::stoi(match[1]));
+    const std::string name = entry.path().filename().string();  // node<N>.sock
+    if (!name.starts_with("node") || !name.ends_with(".sock") || name.size() <= 9) continue;
+    const std::string number = name.substr(4, name.size() - 9);
+    if (number.find_first_not_of("0123456789") == std::string::npos)
+      nodes.insert(std::stoi(number));
   }
   return nodes;
 }
