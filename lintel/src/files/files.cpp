@@ -15,10 +15,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
-#include "lintel/errors.h"
 #include "files/file_access.h"
+#include "lintel/errors.h"
 
 namespace lintel {
 
@@ -55,7 +56,8 @@ void LockForAppending(int fd, const std::string& path) {
   wholeFile.l_whence = SEEK_SET;
   for (int waited = 0; fcntl(fd, F_SETLK, &wholeFile) != 0; waited += kRetryMs) {
     if (errno != EACCES && errno != EAGAIN && errno != EINTR)
-      RaiseErrno(errno, "cannot lock for appending", path);
+      RaiseError(kPermissionDenied, 0,
+                 "cannot lock " + path + " for appending: " + std::strerror(errno));
     if (waited >= kAppendLockWaitMs)
       RaiseError(kPermissionDenied, 0,
                  "cannot lock " + path + " for appending: another writer has held it for " +

@@ -194,6 +194,18 @@ TEST_F(RloginSessionTest, RefusesBeforeAnySessionStarts) {
   }
 }
 
+TEST_F(RloginSessionTest, TheSettingsLogFileGetsEachLineWithItsTime) {
+  WriteSettings("log logs/server.log\nsystem DOVE\nsecret pw1\n");
+  dir.Write("logs/server.log", "earlier line\r\n");
+  ClientSends("\0nope\0[DOVE]Joe\0ansi\0"s);
+  testing::CapturedStderr log;
+  EXPECT_EQ(Start(), kRefusedWrongSecret);
+  EXPECT_EQ(dir.Read("logs/server.log"),
+            "earlier line\r\n12-20-1994 13:05:09 RLogin from local, system DOVE: refused, wrong "
+            "secret\r\n");
+  EXPECT_EQ(log.Text(), "Lintel: RLogin from local, system DOVE: refused, wrong secret\n");
+}
+
 TEST_F(RloginSessionTest, ASilentClientIsRefusedAfterTheHandshakesTime) {
   ClientSends("\0pw1\0[DO"s);
   testing::CapturedStderr log;
