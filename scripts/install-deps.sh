@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the fuzz targets need, when any is
 # missing: GCC and Clang (scripts/test.sh builds with both), the tools that build and check the
-# Debian packages (scripts/package.sh, lintian), and for the fuzz targets Clang's libFuzzer and
-# sanitizer run-time libraries.
+# Debian packages (scripts/package.sh, lintian), for the door server's end-to-end tests the
+# connection managers that start a door per connection (systemd-socket-activate from systemd, an
+# inetd), an rlogin client and HAProxy in front of two door servers, and for the fuzz targets
+# Clang's libFuzzer and sanitizer run-time libraries.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libncurses-dev googletest libgtest-dev libvterm-dev clang telnet
-  build-essential dpkg-dev debhelper fakeroot lintian file)
+  build-essential dpkg-dev debhelper fakeroot lintian file
+  systemd openbsd-inetd rsh-redone-client haproxy)
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
 updated=no

@@ -21,6 +21,7 @@
 
 #include "caller_screen.h"
 #include "fakes.h"
+#include "pty_client.h"
 
 namespace lintel::testing {
 namespace {
@@ -29,11 +30,6 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kEnterPrompt = "Press <ENTER> to Continue";
 constexpr int kDoorSocket = 20;  // the descriptor number the door inherits the caller's socket as
-
-// Whether `telnet` can be started from the PATH.
-bool HaveTelnet() {
-  return std::system("command -v telnet >/dev/null 2>&1") == 0;
-}
 
 // A listening loopback socket on a free port.
 struct Listener {
@@ -58,64 +54,12 @@ struct Listener {
   }
 };
 
-// A child process that is killed and reaped if the test leaves it running.
-struct Child {
-  pid_t pid = -1;
-  int status = -1;
-  ~Child() {
-    if (pid <= 0) return;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
-  bool Exited() {
-    if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) pid = -1;
-    return pid == -1;
-  }
-};
-
-// The telnet client on a pseudo-terminal of 80 x 25, and what its terminal shows.
-class TelnetClient {
+// The telnet client on a pseudo-terminal.
+class TelnetClient : public PtyClient {
  public:
-  TelnetClient(int port, bool utf8) : screen_(25, 80, utf8) {
-    winsize size{25, 80, 0, 0};
-    child_.pid = forkpty(&master_, nullptr, nullptr, &size);
-    if (child_.pid == 0) {
-      setenv("TERM", "xterm", 1);
-      std::string portText = std::to_string(port);
-      // -8: an 8-bit data path both ways, as BBS callers' clients have.
-      execlp("telnet", "telnet", "-8", "127.0.0.1", portText.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-  ~TelnetClient() {
-    if (master_ >= 0) close(master_);
-  }
-  void Type(const std::string& keys) {
-    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
-  // Reads what the client shows until `done` holds or the time is up; whether it held.
-  bool ReadUntil(const std::function<bool()>& done, std::chrono::seconds within) {
-    const auto deadline = Clock::now() + within;
-    while (!done()) {
-      if (Clock::now() > deadline) return false;
-      pollfd waiting{master_, POLLIN, 0};
-      if (poll(&waiting, 1, 50) != 1) continue;
-      char buffer[4096];
-      ssize_t got = read(master_, buffer, sizeof buffer);
-      if (got > 0) {
-        screen_.Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
-      } else {
-        usleep(50'000);  // the client exited and its terminal closed: only waiting is left
-      }
-    }
-    return true;
-  }
-  const CallerScreen& screen() const { return screen_; }
-
- private:
-  int master_ = -1;
-  Child child_;
-  CallerScreen screen_;
+  // -8: an 8-bit data path both ways, as BBS callers' clients have.
+  TelnetClient(int port, bool utf8)
+      : PtyClient({"telnet", "-8", "127.0.0.1", std::to_string(port)}, "xterm", utf8) {}
 };
 
 struct ClientCase {
@@ -136,7 +80,7 @@ class ShunnerBehindTelnet : public ::testing::TestWithParam<ClientCase> {};
 // and one key without Enter answers the prompt: a client left in line mode would hold the key
 // back until Enter, and one left echoing would show it.
 TEST_P(ShunnerBehindTelnet, TheClientNegotiatesSeesTheFileAndAnswersThePrompt) {
-  ASSERT_TRUE(HaveTelnet()) << "no telnet client: scripts/install-deps.sh installs it";
+  ASSERT_TRUE(OnPath("telnet")) << "no telnet client: scripts/install-deps.sh installs it";
   const ClientCase& c = GetParam();
   ScratchDir dir;
   dir.Write("door.cfg", "DOOR32.SYS\r\nTest BBS\r\nSam\r\nSysop\r\n");
