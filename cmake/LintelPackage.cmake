@@ -65,6 +65,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${LINTEL_DOC_DIR} COMPONENT shunner)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/sysop-guide.md DESTINATION ${LINTEL_DOC_DIR}/docs
         COMPONENT shunner)
+# The door server's units, inetd line, settings, load balancer and calling script that the
+# sysop's guide shows, as files to copy.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/door-server DESTINATION ${LINTEL_DOC_DIR}/docs
+        COMPONENT shunner)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/node-monitor.md DESTINATION ${LINTEL_DOC_DIR}/docs
         COMPONENT monitor)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/framework.md ${PROJECT_SOURCE_DIR}/docs/testing-doors.md

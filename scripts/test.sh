@@ -82,12 +82,19 @@ done
 # the example doors are built and tested against the installed liblintel-dev with CMake and
 # pkg-config (scripts/install-check.sh --installed).
 debian_packages() {
-  local build=build-deb root work status=0
+  checked_packages build-deb installed_packages
+}
+# Builds the packages into BUILD (scripts/package.sh, given the further arguments), requires of
+# lintian no error and no warning on them, and runs CHECK BUILD ROOT with a scratch directory ROOT.
+checked_packages() {
+  local build=$1 check=$2 root status=0
+  shift 2
   mkdir -p "$build"
-  scripts/package.sh "$build" >"$build/package.log" 2>&1 || { cat "$build/package.log"; return 1; }
+  scripts/package.sh "$@" "$build" >"$build/package.log" 2>&1 ||
+    { cat "$build/package.log"; return 1; }
   lintian --fail-on error,warning "$build"/*.deb || return 1
   root=$(mktemp -d "${TMPDIR:-/tmp}/lintel-debs-XXXXXX")
-  installed_packages "$build" "$root" || status=$?
+  "$check" "$build" "$root" || status=$?
   rm -rf "$root"
   return "$status"
 }
@@ -131,26 +138,18 @@ tested debian_packages
 # its samples as a BBS does (the door through qemu too: no binfmt_misc is needed), and
 # lintel-monitor answers --help.
 arm64_packages() {
-  local build=build-deb-arm64 root status=0
   scripts/install-deps.sh --cross arm64 </dev/null || return 1
-  mkdir -p "$build"
-  scripts/package.sh -a arm64 "$build" >"$build/package.log" 2>&1 ||
-    { cat "$build/package.log"; return 1; }
+  checked_packages build-deb-arm64 arm64_contents -a arm64
+}
+# The checks of arm64_packages on the packages of BUILD, unpacked into the scratch directory ROOT.
+arm64_contents() {
+  local build=$1 root=$2 deb archive listing wrong program version work
   # The unit tests' summary, for the counts.
   grep -E '^[0-9]+% tests passed' "$build/package.log" ||
     { echo "the arm64 package build ran no unit tests"; return 1; }
   # No compiler warning, as in the native builds with -DLINTEL_WERROR=ON (char is unsigned here).
   ! grep -E '^[^ ]+:[0-9]+:[0-9]+: warning: ' "$build/package.log" ||
     { echo "the arm64 build warned"; return 1; }
-  lintian --fail-on error,warning "$build"/*.deb || return 1
-  root=$(mktemp -d "${TMPDIR:-/tmp}/lintel-arm64-XXXXXX")
-  arm64_contents "$build" "$root" || status=$?
-  rm -rf "$root"
-  return "$status"
-}
-# The checks of arm64_packages on the packages of BUILD, unpacked into the scratch directory ROOT.
-arm64_contents() {
-  local build=$1 root=$2 deb archive listing wrong program version work
   # Programs run on the multiarch arm64 libraries, as the toolchain file runs the tests.
   local qemu=(qemu-aarch64 -L /)
   for deb in "$build"/{shunner,lintel-monitor,liblintel-dev}_*_arm64.deb; do
