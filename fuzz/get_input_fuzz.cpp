@@ -16,6 +16,8 @@
 
 #include "caller_screen.h"
 #include "fuzz_harness.h"
+#include "link/telnet_transport.h"
+#include "link/utf8_transport.h"
 #include "lintel/clock.h"
 #include "lintel/console.h"
 #include "lintel/errors.h"
@@ -26,8 +28,6 @@
 #include "lintel/session.h"
 #include "lintel/status_line.h"
 #include "lintel/transport.h"
-#include "link/telnet_transport.h"
-#include "link/utf8_transport.h"
 
 namespace lintel::fuzz {
 namespace {

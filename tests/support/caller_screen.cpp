@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "session/cp437.h"
 #include "link/utf8_codec.h"
+#include "session/cp437.h"
 
 namespace lintel::testing {
 

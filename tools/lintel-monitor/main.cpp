@@ -8,8 +8,8 @@
 #include <string>
 
 #include "attach_view.h"
-#include "node_list.h"
 #include "monitor/monitor_socket.h"
+#include "node_list.h"
 #include "program_version.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <map>
 #include <string>
 
+#include "monitor/monitor_socket.h"
 #include "monitor_client.h"
 #include "session/cp437.h"
-#include "monitor/monitor_socket.h"
 
 namespace lintel::monitor {
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "files/standard_error.h"
 #include "lintel/clock.h"
 #include "lintel/console.h"
 #include "lintel/errors.h"
@@ -12,7 +13,6 @@
 #include "lintel/screen_control.h"
 #include "lintel/serial_link.h"
 #include "lintel/transport.h"
-#include "files/standard_error.h"
 
 namespace lintel {
 

@@ -5,13 +5,13 @@
 
 #include <algorithm>
 
-#include "monitor/node_monitor.h"
 #include "door/error_trap.h"
 #include "lintel/console.h"
 #include "lintel/door.h"
 #include "lintel/errors.h"
 #include "lintel/files.h"
 #include "lintel/serial_link.h"
+#include "monitor/node_monitor.h"
 
 namespace lintel {
 

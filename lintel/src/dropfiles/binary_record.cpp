@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "files/file_access.h"
 #include "lintel/errors.h"
 #include "lintel/files.h"
-#include "files/file_access.h"
 
 namespace lintel {
 

@@ -15,8 +15,8 @@
 #include <cstring>
 #include <memory>
 
-#include "lintel/files.h"
 #include "files/file_access.h"
+#include "lintel/files.h"
 
 namespace lintel {
 

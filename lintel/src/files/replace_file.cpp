@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "lintel/files.h"
 #include "files/file_access.h"
+#include "lintel/files.h"
 
 namespace lintel {
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "lintel/transport.h"
 #include "link/telnet_codec.h"
 #include "link/transport_layer.h"
+#include "lintel/transport.h"
 
 namespace lintel {
 

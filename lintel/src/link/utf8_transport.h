@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "lintel/transport.h"
 #include "link/transport_layer.h"
 #include "link/utf8_codec.h"
+#include "lintel/transport.h"
 
 namespace lintel {
 

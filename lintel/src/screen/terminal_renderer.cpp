@@ -27,10 +27,10 @@
 #include <cstring>
 #include <cwchar>
 
-#include "session/cp437.h"
-#include "screen/key_decoder.h"
 #include "os/shell_process.h"
 #include "os/terminal_rescue.h"
+#include "screen/key_decoder.h"
+#include "session/cp437.h"
 
 namespace lintel {
 

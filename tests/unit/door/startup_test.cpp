@@ -16,6 +16,7 @@
 #include "child_process.h"
 #include "door/drop_file_formats.h"
 #include "door/error_trap.h"
+#include "dropfiles/pcboard_fixtures.h"
 #include "fakes.h"
 #include "lintel/door.h"
 #include "lintel/dropfiles.h"
@@ -24,7 +25,6 @@
 #include "lintel/serial_link.h"
 #include "lintel/session.h"
 #include "lintel/transport.h"
-#include "dropfiles/pcboard_fixtures.h"
 #include "scoped_env.h"
 
 namespace lintel {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "dropfiles/pcboard_fixtures.h"
 #include "fakes.h"
 #include "lintel/errors.h"
-#include "dropfiles/pcboard_fixtures.h"
 
 namespace lintel {
 namespace {

@@ -1,8 +1,8 @@
 // CALLINFO.BBS: the speed codes both ways, the COM-port rule, the lines that count only when
 // present, the log-on time and date, round trips of our own and real-world files.
+#include "dropfiles/text_drop_file_cases.h"
 #include "lintel/dropfiles.h"
 #include "lintel/files.h"
-#include "dropfiles/text_drop_file_cases.h"
 
 namespace lintel::testing {
 namespace {

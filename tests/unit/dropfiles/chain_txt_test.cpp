@@ -1,7 +1,7 @@
 // CHAIN.TXT: the 29 lines the reader takes, seconds turned into whole minutes, the local "KB"
 // speed, the markers that only switch on, and every real-world sample read.
-#include "lintel/dropfiles.h"
 #include "dropfiles/text_drop_file_cases.h"
+#include "lintel/dropfiles.h"
 
 namespace lintel::testing {
 namespace {

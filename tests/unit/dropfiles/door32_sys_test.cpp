@@ -11,13 +11,13 @@
 #include <string>
 
 #include "door/drop_file_formats.h"
+#include "dropfiles/text_drop_file_cases.h"
 #include "lintel/console.h"
 #include "lintel/dropfiles.h"
 #include "lintel/errors.h"
 #include "lintel/files.h"
 #include "lintel/transport.h"
 #include "scoped_env.h"
-#include "dropfiles/text_drop_file_cases.h"
 #include "timed_read.h"
 
 namespace lintel::testing {

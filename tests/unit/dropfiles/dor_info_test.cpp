@@ -1,8 +1,8 @@
 // DORINFOx.DEF: the reader's lines and COM-port rule, the node from the file name, the writer's
 // sign positions and optional line 13, round trips of our own and real-world files.
+#include "dropfiles/text_drop_file_cases.h"
 #include "lintel/dropfiles.h"
 #include "lintel/files.h"
-#include "dropfiles/text_drop_file_cases.h"
 
 namespace lintel::testing {
 namespace {

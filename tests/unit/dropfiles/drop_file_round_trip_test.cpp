@@ -14,14 +14,14 @@
 
 #include "door/drop_file_formats.h"
 #include "door/error_trap.h"
+#include "dropfiles/pcboard_fixtures.h"
+#include "dropfiles/text_drop_file_cases.h"
 #include "fakes.h"
 #include "lintel/door.h"
 #include "lintel/errors.h"
 #include "lintel/files.h"
 #include "lintel/serial_link.h"
-#include "dropfiles/pcboard_fixtures.h"
 #include "scoped_env.h"
-#include "dropfiles/text_drop_file_cases.h"
 
 namespace lintel::testing {
 namespace {

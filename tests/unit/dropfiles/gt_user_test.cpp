@@ -2,10 +2,10 @@
 // left counted across midnight, and a line that cannot be taken apart ending the door through
 // the error trap.
 #include "door/error_trap.h"
+#include "dropfiles/text_drop_file_cases.h"
 #include "lintel/dropfiles.h"
 #include "lintel/errors.h"
 #include "lintel/files.h"
-#include "dropfiles/text_drop_file_cases.h"
 
 namespace lintel::testing {
 namespace {

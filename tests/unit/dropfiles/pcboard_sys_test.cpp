@@ -7,11 +7,11 @@
 #include <functional>
 #include <string>
 
+#include "dropfiles/pcboard_fixtures.h"
 #include "fakes.h"
 #include "lintel/dropfiles.h"
 #include "lintel/errors.h"
 #include "lintel/session.h"
-#include "dropfiles/pcboard_fixtures.h"
 
 namespace lintel {
 namespace {

@@ -1,8 +1,8 @@
 // SFDOORS.DAT: the local speed 0, the log-on time from seconds, the TRUE/FALSE lines that only
 // switch flags on, the optional line 33, round trips of our own and real-world files.
+#include "dropfiles/text_drop_file_cases.h"
 #include "lintel/dropfiles.h"
 #include "lintel/files.h"
-#include "dropfiles/text_drop_file_cases.h"
 
 namespace lintel::testing {
 namespace {

@@ -1,8 +1,8 @@
 // TRIBBS.SYS: lines kept with their blanks, the Y/N lines, the local speed 0 on lines 13 and 14,
 // the sysop's name replacing the configured one, round trips of our own and real-world files.
+#include "dropfiles/text_drop_file_cases.h"
 #include "lintel/dropfiles.h"
 #include "lintel/files.h"
-#include "dropfiles/text_drop_file_cases.h"
 
 namespace lintel::testing {
 namespace {

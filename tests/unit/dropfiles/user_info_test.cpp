@@ -1,7 +1,7 @@
 // USERINFO.DAT: the reader's lines replacing what the DOOR.SYS beside it gave, the log-on time,
 // the Y/N error-correcting line, the optional line 19, and the byte-exact round trip.
-#include "lintel/dropfiles.h"
 #include "dropfiles/text_drop_file_cases.h"
+#include "lintel/dropfiles.h"
 
 namespace lintel::testing {
 namespace {

@@ -10,13 +10,13 @@
 
 #include "caller_screen.h"
 #include "fakes.h"
+#include "link/telnet_transport.h"
 #include "lintel/clock.h"
 #include "lintel/door.h"
 #include "lintel/files.h"
 #include "lintel/serial_link.h"
 #include "lintel/status_line.h"
 #include "lintel/transport.h"
-#include "link/telnet_transport.h"
 
 namespace lintel {
 namespace {

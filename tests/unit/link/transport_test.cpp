@@ -15,9 +15,9 @@
 #include <optional>
 #include <string>
 
+#include "link/telnet_codec.h"
 #include "lintel/errors.h"
 #include "loopback_port.h"
-#include "link/telnet_codec.h"
 #include "timed_read.h"
 
 namespace lintel {

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "fakes.h"
-#include "lintel/errors.h"
-#include "lintel/transport.h"
 #include "link/fd_transport.h"
 #include "link/telnet_codec.h"
 #include "link/utf8_codec.h"
 #include "link/utf8_transport.h"
+#include "lintel/errors.h"
+#include "lintel/transport.h"
 #include "scoped_env.h"
 #include "timed_read.h"
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "fakes.h"
+#include "link/fd_transport.h"
 #include "lintel/console.h"
 #include "lintel/door.h"
 #include "lintel/errors.h"
@@ -33,7 +34,6 @@
 #include "lintel/session.h"
 #include "lintel/status_line.h"
 #include "lintel/transport.h"
-#include "link/fd_transport.h"
 #include "monitor/monitor_socket.h"
 #include "monitor/monitor_wire.h"
 #include "os/signal_actions.h"

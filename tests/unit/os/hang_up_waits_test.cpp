@@ -18,11 +18,11 @@
 #include <thread>
 
 #include "fakes.h"
+#include "link/fd_transport.h"
 #include "lintel/clock.h"
 #include "lintel/console.h"
 #include "lintel/serial_link.h"
 #include "os/descriptor_io.h"
-#include "link/fd_transport.h"
 
 namespace lintel {
 namespace {
