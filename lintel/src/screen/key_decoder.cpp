@@ -4,6 +4,7 @@
 
 #include <curses.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -134,9 +135,12 @@ std::optional<std::uint16_t> KeyOfSequence(const std::string& sequence) {
       sequence[2] <= 'E')
     return static_cast<std::uint16_t>((kLinuxConsoleF1 + sequence[2] - 'A') << 8);
   char final = sequence.back();
+  // A parameter past every key's number names no key; it stops growing there, so that a long
+  // one cannot wrap round to a key's.
+  constexpr int kPastEveryKey = 1000;
   int number = 0;
   for (std::size_t i = 1; i < sequence.size() && sequence[i] >= '0' && sequence[i] <= '9'; ++i)
-    number = number * 10 + (sequence[i] - '0');
+    number = std::min(number * 10 + (sequence[i] - '0'), kPastEveryKey);
   for (const SequenceKey& known : kSequenceKeys) {
     if (known.final == final && (final != '~' || known.number == number))
       return static_cast<std::uint16_t>(known.scan << 8);
