@@ -116,14 +116,22 @@ void LogLine(const Connection& connection, const std::string& text) {
   if (!logged) syslog(LOG_AUTH | LOG_NOTICE, "%s", line.c_str());
 }
 
-// The refusal's text for the client, as rcmd() and rlogind have it, its line in the log and the
-// program's end with its code.
+// Sends bytes to the client before any session has begun; false when they could not go out.
+bool SendToClient(const Connection& connection, std::string_view bytes) {
+  return WriteAll(
+      connection.fd, bytes, true, [] { return true; }, kRefusalSendLimitMs);
+}
+
+// The refusal's text for the client, as rcmd() and rlogind have it, and its line in the log.
+void SendRefusal(const Connection& connection, std::string_view text, const std::string& reason) {
+  SendToClient(connection, std::string(1, kRloginRefused) + std::string(text) + "\r\n");
+  LogLine(connection, "refused, " + reason);
+}
+
+// A refusal, and the program's end with its code.
 [[noreturn]] void Refuse(const Connection& connection, RloginRefusal code, std::string_view text,
                          const std::string& reason) {
-  const std::string refusal = std::string(1, kRloginRefused) + std::string(text) + "\r\n";
-  WriteAll(
-      connection.fd, refusal, true, [] { return true; }, kRefusalSendLimitMs);
-  LogLine(connection, "refused, " + reason);
+  SendRefusal(connection, text, reason);
   SetExitCode(code);
   EndProgram();
 }
@@ -136,11 +144,9 @@ DoorServerSettings ReadSettings(Connection& connection) {
   try {
     return LoadDoorServerSettings(settingsPath);
   } catch (const RuntimeError& failure) {
-    const std::string refusal =
-        std::string(1, kRloginRefused) + "This door is not available right now.\r\n";
-    WriteAll(
-        connection.fd, refusal, true, [] { return true; }, kRefusalSendLimitMs);
-    LogLine(connection, std::string("refused, the settings cannot be used: ") + failure.what());
+    // The failure goes on to the error report as well: the sysop must mend the settings.
+    SendRefusal(connection, "This door is not available right now.",
+                std::string("the settings cannot be used: ") + failure.what());
     SetExitCode(kRefusedNoSettings);
     throw;
   }
@@ -264,9 +270,7 @@ void ReadRloginSession() {
   if (caller.name.empty())
     Refuse(connection, kRefusedMalformed, kBadHandshake, "no name after the tag");
   const int node = ClaimNodeFor(connection, settings, *system);
-  if (!WriteAll(
-          connection.fd, std::string(1, kRloginAccepted), true, [] { return true; },
-          kRefusalSendLimitMs)) {
+  if (!SendToClient(connection, std::string(1, kRloginAccepted))) {
     LogLine(connection, caller.name + " hung up before the session began");
     EndProgram();
   }
